@@ -1,0 +1,36 @@
+// The identification method: a document's character trigrams are counted into
+// the document table, which is compared with every loaded language table by
+// the cosine similarity of the two count vectors; the best four are kept.
+#pragma once
+
+#include <cstdint>
+
+#include "NgramTable.h"
+#include "corvala/langid.h"
+
+namespace corvala {
+
+// Counts the trigrams of `length` bytes of text (characters of `width` bytes,
+// windows advancing by one character) into the document table, growing it
+// when a trigram finds no place. A failed growth stores -1; counting goes on.
+// Never stores 0.
+void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
+             int32_t* error);
+
+// Cosine similarity of the document with a language, as a 32-bit float. The
+// language's norm is taken as stored in its module.
+float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& language);
+
+// Offers one language to the list of the best four.
+void AddCandidate(LanguageIDListT& list, float score, const char* languageName, int32_t languageID);
+
+// Sorts the filled entries, highest score first; equal scores keep the
+// order in which they were offered.
+void SortCandidates(LanguageIDListT& list);
+
+// Fills all of `list` with the best four of the languages chained from
+// `languages` (front first), sorted highest score first.
+void RankLanguages(const LangIDHashTableT& document, const LangIDHashTableT* languages,
+                   LanguageIDListT& list);
+
+}  // namespace corvala

@@ -1,0 +1,97 @@
+#include "LanguageIdentifier.h"
+
+#include <cstring>
+#include <new>
+
+#include "DocumentAnalysis.h"
+
+namespace corvala {
+
+namespace {
+
+bool NameEquals(const char (&field)[kNameFieldSize], const char* name) {
+  // The field may hold 80 characters without a NUL; never read past it.
+  const std::size_t fieldLength = strnlen(field, sizeof field);
+  return std::strncmp(field, name, fieldLength) == 0 && name[fieldLength] == '\0';
+}
+
+template <typename Matches>
+void RemoveFirst(LangIDHashTableT*& list, Matches matches) {
+  for (LangIDHashTableT** link = &list; *link != nullptr; link = &(*link)->Next) {
+    LangIDHashTableT* table = *link;
+    if (matches(*table)) {
+      *link = table->Next;
+      delete table;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+LanguageIdentifierT::~LanguageIdentifierT() {
+  while (LanguageList != nullptr) {
+    LangIDHashTableT* next = LanguageList->Next;
+    delete LanguageList;
+    LanguageList = next;
+  }
+  delete DocumentTable;
+}
+
+int32_t LanguageIdentifierT::OpenLanguage(const char* path, char* name, int32_t* languageID) {
+  int32_t error = kOk;
+  auto* table = new (std::nothrow) LangIDHashTableT(kModuleTableInitialSize, &error);
+  if (table == nullptr) return kErrNoMemory;
+  if (error == kOk) table->LoadModule(path, &error);
+  if (error != kOk) {
+    delete table;
+    return error;
+  }
+  if (name != nullptr) {
+    // Exactly 75 bytes: the name NUL-padded, or cut to 75 without a NUL.
+    const std::size_t length = strnlen(table->LanguageName, LI_OPEN_NAME_LENGTH);
+    std::memcpy(name, table->LanguageName, length);
+    std::memset(name + length, 0, LI_OPEN_NAME_LENGTH - length);
+  }
+  if (languageID != nullptr) *languageID = table->LanguageID;
+  table->Next = LanguageList;
+  LanguageList = table;
+  return kOk;
+}
+
+int32_t LanguageIdentifierT::CloseLanguage(const char* name, int32_t languageID) {
+  if (languageID != 0) {
+    RemoveFirst(LanguageList, [&](const LangIDHashTableT& t) { return t.LanguageID == languageID; });
+  } else if (name != nullptr) {
+    RemoveFirst(LanguageList, [&](const LangIDHashTableT& t) { return NameEquals(t.LanguageName, name); });
+  } else {
+    return LI_ERROR_NO_LANGUAGE;
+  }
+  return kOk;
+}
+
+int32_t LanguageIdentifierT::StartDocument() {
+  if (DocumentTable == nullptr) {
+    int32_t error = kOk;
+    auto* table = new (std::nothrow) LangIDHashTableT(kDocumentTableInitialSize, &error);
+    if (table == nullptr) return kErrNoMemory;
+    if (error != kOk) {
+      delete table;
+      return error;
+    }
+    DocumentTable = table;
+  }
+  DocumentTable->Clear();  // keeps the size it has grown to
+  return kOk;
+}
+
+void LanguageIdentifierT::AnalyzeText(const unsigned char* text, uint32_t length, uint32_t width,
+                                      int32_t* error) {
+  AddText(*DocumentTable, text, length, width, error);
+}
+
+void LanguageIdentifierT::EndDocument(LanguageIDListT& result) const {
+  RankLanguages(*DocumentTable, LanguageList, result);
+}
+
+}  // namespace corvala

@@ -1,0 +1,74 @@
+// The engine's one data structure: an open-addressing table of hashed n-gram
+// counts with the running sum of squared counts (the norm).
+//
+// Language modules store a table's slot array as it stands in memory, and
+// lookups in a loaded table find an n-gram only where this very hash, first
+// slot and probe sequence put it. They are fixed bit for bit.
+#pragma once
+
+#include <cstdint>
+
+namespace corvala {
+
+// Error codes, as stored through the API's error pointer.
+inline constexpr int32_t kOk = 0;
+inline constexpr int32_t kErrNoMemory = -1;
+
+inline constexpr uint32_t kDefaultMaxProbes = 20;
+inline constexpr uint32_t kModuleTableInitialSize = 1000;
+inline constexpr uint32_t kDocumentTableInitialSize = 2000;
+inline constexpr uint16_t kMaxCount = 65535;
+inline constexpr int kNameFieldSize = 80;
+
+// One slot. Empty when Hash and Count are both 0; slot 0 is never used.
+struct NgramEntry {
+  uint32_t Hash;
+  uint16_t Count;
+};
+static_assert(sizeof(NgramEntry) == 8, "a slot is 8 bytes in memory");
+
+uint32_t HashNgram(const unsigned char* bytes, uint32_t length);
+
+class LangIDHashTableT {
+public:
+  // Create: stores 0, or -1 (leaving the table without slots, for the caller
+  // to discard) when the slot array cannot be obtained.
+  LangIDHashTableT(uint32_t tableSize, int32_t* error);
+  ~LangIDHashTableT();  // Destroy: releases the slots; Next is not touched
+
+  LangIDHashTableT(const LangIDHashTableT&) = delete;
+  LangIDHashTableT& operator=(const LangIDHashTableT&) = delete;
+
+  // Empties every slot and sets Norm to 0; TableSize stays.
+  void Clear();
+
+  // The slot that holds or would hold entry.Hash, adding entry.Count to it
+  // (Count 0 only looks up). Null when MaxProbes slots of other n-grams were
+  // examined; nothing has changed then. Counts saturate at 65535 and the norm
+  // follows the stored counts.
+  NgramEntry* FindOrAdd(const NgramEntry& entry);
+
+  // Enlarges the table by a quarter and re-inserts every entry in slot order.
+  // Never loses an entry: when one would find no place, the table grows by a
+  // further quarter and re-inserts again. Stores -1 and leaves the table
+  // exactly as it was when memory cannot be obtained.
+  void Grow(int32_t* error);
+
+  // Fills this table from a language module file; see ModuleLoader.cpp.
+  void LoadModule(const char* path, int32_t* error);
+
+  NgramEntry* Slots = nullptr;
+  uint32_t TableSize = 0;
+  int32_t LanguageID = 0;
+  int32_t ModuleWord = 0;
+  uint32_t MaxProbes = kDefaultMaxProbes;
+  float Norm = 0.0f;
+  char LanguageName[kNameFieldSize] = {};
+  LangIDHashTableT* Next = nullptr;
+};
+
+// The norm after a slot's count moves from `before` to `after`: the squares
+// are formed exactly and the result is rounded once to a 32-bit float.
+float UpdatedNorm(float norm, uint32_t before, uint32_t after);
+
+}  // namespace corvala

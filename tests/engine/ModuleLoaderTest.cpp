@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "DocumentAnalysis.h"
+#include "ModuleBytes.h"
+#include "NgramTable.h"
+#include "TempDirectory.h"
+
+namespace corvala {
+namespace {
+
+using testing::ModuleBytes;
+using testing::ModuleFields;
+using testing::TempDirectory;
+using testing::WorkedExampleModule;
+using testing::WriteFile;
+
+struct Loaded {
+  explicit Loaded(const std::string& path) : table(kModuleTableInitialSize, &error) {
+    table.LoadModule(path.c_str(), &error);
+  }
+  int32_t error = kOk;
+  LangIDHashTableT table;
+};
+
+class ModuleLoaderTest : public ::testing::Test {
+protected:
+  std::string Write(const std::string& bytes, const std::string& name = "module.lid") {
+    const std::string path = dir.File(name);
+    WriteFile(path, bytes);
+    return path;
+  }
+  TempDirectory dir;
+};
+
+TEST_F(ModuleLoaderTest, WorkedExampleHasTheDocumentedBytes) {
+  const std::string bytes = ModuleBytes(WorkedExampleModule());
+  ASSERT_EQ(bytes.size(), 208u);
+  const std::string numbers("\x00\x00\x00\x00" "\x00\x00\x00\x02" "\x41\xC8\x00\x00" "\x00\x00\x00\x07", 16);
+  EXPECT_EQ(bytes.substr(100, 16), numbers);
+  EXPECT_EQ(bytes.substr(116, 5), std::string("Test\0", 5));
+  EXPECT_EQ(bytes.substr(196), std::string("\0\0\0\0\0\0\x00\x06\x28\xE3\x00\x05", 12));
+}
+
+TEST_F(ModuleLoaderTest, LoadsTheWorkedExample) {
+  Loaded loaded(Write(ModuleBytes(WorkedExampleModule())));
+  ASSERT_EQ(loaded.error, kOk);
+  const LangIDHashTableT& t = loaded.table;
+  EXPECT_EQ(t.TableSize, 2u);
+  EXPECT_EQ(t.LanguageID, 7);
+  EXPECT_STREQ(t.LanguageName, "Test");
+  EXPECT_EQ(t.Norm, 25.0f);
+  EXPECT_EQ(t.MaxProbes, 20u);
+  EXPECT_EQ(t.Next, nullptr);
+  EXPECT_EQ(t.Slots[1].Hash, 403683u);
+  EXPECT_EQ(t.Slots[1].Count, 5);
+
+  int32_t error = kOk;
+  LangIDHashTableT doc(kDocumentTableInitialSize, &error);
+  AddText(doc, reinterpret_cast<const unsigned char*>("abc"), 3, 1, &error);
+  EXPECT_EQ(Similarity(doc, t), 1.0f);
+}
+
+TEST_F(ModuleLoaderTest, HeaderAndTrailingBytesAreIgnored) {
+  ModuleFields fields = WorkedExampleModule();
+  fields.header = std::string(100, '\xA5');
+  fields.moduleWord = -12345;
+  Loaded loaded(Write(ModuleBytes(fields) + "trailing bytes"));
+  ASSERT_EQ(loaded.error, kOk);
+  EXPECT_EQ(loaded.table.ModuleWord, -12345);
+  EXPECT_EQ(loaded.table.TableSize, 2u);
+  EXPECT_EQ(loaded.table.Slots[1].Hash, 403683u);
+}
+
+TEST_F(ModuleLoaderTest, NormIsABitPatternNotANumber) {
+  ModuleFields fields = WorkedExampleModule();
+  fields.normBits = 0x3F800001;  // just above 1.0f
+  Loaded loaded(Write(ModuleBytes(fields)));
+  ASSERT_EQ(loaded.error, kOk);
+  EXPECT_EQ(testing::FloatBits(loaded.table.Norm), 0x3F800001u);
+}
+
+TEST_F(ModuleLoaderTest, ShortFilesFailAsIncomplete) {
+  const std::string full = ModuleBytes(WorkedExampleModule());
+  for (std::size_t length : {0, 50, 99, 100, 103, 111, 115, 195, 196, 201, 207}) {
+    Loaded loaded(Write(full.substr(0, length)));
+    EXPECT_EQ(loaded.error, -3) << length << " bytes";
+  }
+}
+
+TEST_F(ModuleLoaderTest, MissingFileFailsToOpen) {
+  Loaded loaded(dir.File("no-such-module.lid"));
+  EXPECT_EQ(loaded.error, -11);
+}
+
+TEST_F(ModuleLoaderTest, ReadOnlyModuleLoads) {
+  const std::string path = Write(ModuleBytes(WorkedExampleModule()));
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  Loaded loaded(path);
+  EXPECT_EQ(loaded.error, kOk);
+}
+
+TEST_F(ModuleLoaderTest, TableSizesThatCannotBeProbedAreRefused) {
+  for (uint32_t size : {0u, 1u}) {
+    ModuleFields fields = WorkedExampleModule();
+    fields.tableSize = size;
+    fields.slots.resize(size);
+    Loaded loaded(Write(ModuleBytes(fields)));
+    EXPECT_EQ(loaded.error, -3) << size;
+  }
+}
+
+TEST_F(ModuleLoaderTest, ClaimedSizeBeyondTheFileFailsBeforeAllocating) {
+  for (uint32_t size : {3u, 100000u, 0x10000000u, 0x20000001u, 0xFFFFFFFFu}) {
+    ModuleFields fields = WorkedExampleModule();
+    fields.tableSize = size;
+    Loaded loaded(Write(ModuleBytes(fields)));
+    EXPECT_EQ(loaded.error, -3) << size;
+  }
+}
+
+TEST_F(ModuleLoaderTest, LargeModuleLoadsOnlyWhenEveryRecordIsThere) {
+  ModuleFields fields = WorkedExampleModule();
+  fields.tableSize = 300000;
+  fields.slots.assign(300000, {0, 0});
+  fields.slots[299999] = {299999, 9};
+  const std::string full = ModuleBytes(fields);
+  Loaded loaded(Write(full));
+  ASSERT_EQ(loaded.error, kOk);
+  EXPECT_EQ(loaded.table.TableSize, 300000u);
+  EXPECT_EQ(loaded.table.Slots[299999].Count, 9);
+
+  Loaded oneShort(Write(full.substr(0, full.size() - 6)));
+  EXPECT_EQ(oneShort.error, -3);
+}
+
+}  // namespace
+}  // namespace corvala
