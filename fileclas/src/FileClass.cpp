@@ -54,6 +54,12 @@ FileClassT::~FileClassT() {
   Mutex = nullptr;
 }
 
+void* FileClassT::operator new(std::size_t size) { return ::operator new(size); }
+
+void* FileClassT::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+
 void FileClassT::operator delete(void* memory, std::size_t size) noexcept {
   // The object's lifetime has ended here; its storage is plain bytes again.
   if (memory != nullptr) std::memset(memory, kFreedObjectFill, size);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 class MutexT;
 
@@ -48,6 +49,8 @@ public:
 
   // Heap objects are overwritten with 0xCD when their memory is released, so
   // a dangling pointer to a deleted file object reads as garbage at once.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* memory, std::size_t size) noexcept;
 
   virtual bool Open(int32_t mode);
