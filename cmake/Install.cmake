@@ -29,6 +29,9 @@ install(FILES
   ${PROJECT_BINARY_DIR}/corvala_langidConfigVersion.cmake
   DESTINATION ${CORVALA_CMAKE_PACKAGE_DIR})
 
+# Relative to the .pc file, so that an install with --prefix stays usable.
+file(RELATIVE_PATH CORVALA_PC_TO_PREFIX
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/corvala-langid.pc.in
   ${PROJECT_BINARY_DIR}/corvala-langid.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/corvala-langid.pc

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian 12 packages the project builds and tests with. Packages
+# already present are not reinstalled; sudo is used when not running as root.
+set -eu
+
+packages="g++ make cmake pkg-config binutils git ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcli11-dev nlohmann-json3-dev
+  qt6-base-dev xvfb xauth
+  clang libclang-rt-14-dev
+  nodejs npm python3"
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing:$missing" >&2
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
