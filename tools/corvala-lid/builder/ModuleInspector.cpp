@@ -1,0 +1,91 @@
+#include "ModuleInspector.h"
+
+#include <cstring>
+
+#include "ModuleBuilder.h"
+#include "NgramTable.h"
+#include "corvala/langid.h"
+#include "fileclas/FileClass.h"
+
+namespace corvala::builder {
+
+namespace {
+
+std::optional<ModuleHeader> ReadHeader(const std::string& path) {
+  FileClassT file(path.c_str());
+  unsigned char bytes[kHeaderSize];
+  if (!file.Open(kFileModeReadOnly) || !file.Read(bytes, sizeof bytes)) return std::nullopt;
+  return DecodeHeader(bytes);
+}
+
+// Probes a lookup of `hash` needs to reach slot `target`, or 0 if it never does.
+uint32_t ProbesToReach(LangIDHashTableT& table, uint32_t hash, uint32_t target) {
+  const uint32_t saved = table.MaxProbes;
+  uint32_t probes = 0;
+  for (uint32_t limit = 1; limit <= saved && probes == 0; ++limit) {
+    table.MaxProbes = limit;
+    if (table.FindOrAdd({hash, 0}) == &table.Slots[target]) probes = limit;
+  }
+  table.MaxProbes = saved;
+  return probes;
+}
+
+}  // namespace
+
+std::string DescribeEngineError(int32_t code) {
+  switch (code) {
+    case LI_OK: return "no error";
+    case LI_ERROR_NO_MEMORY: return "out of memory (-1)";
+    case LI_ERROR_BAD_CALL: return "invalid call (-2)";
+    case LI_ERROR_MODULE_READ: return "incomplete or invalid module (-3)";
+    case LI_ERROR_MODULE_OPEN: return "cannot open the file (-11)";
+    case LI_ERROR_NO_LANGUAGE: return "no language named (-37)";
+    default: return "error " + std::to_string(code);
+  }
+}
+
+ModuleReport InspectModule(const std::string& path) {
+  ModuleReport report;
+  int32_t error = kOk;
+  LangIDHashTableT table(kModuleTableInitialSize, &error);
+  if (error == kOk) table.LoadModule(path.c_str(), &error);
+  report.loadError = error;
+  if (error != kOk) return report;
+
+  report.header = ReadHeader(path);
+  report.name.assign(table.LanguageName, strnlen(table.LanguageName, sizeof table.LanguageName));
+  report.languageID = table.LanguageID;
+  report.moduleWord = table.ModuleWord;
+  report.tableSize = table.TableSize;
+  report.norm = table.Norm;
+  report.sumOfSquares = SumOfSquares(table);
+  for (uint32_t i = 0; i < table.TableSize; ++i) {
+    const NgramEntry slot = table.Slots[i];
+    if (slot.Hash == 0 && slot.Count == 0) continue;
+    ++report.trigrams;
+    const uint32_t probes = ProbesToReach(table, slot.Hash, i);
+    if (probes == 0) ++report.unreachable;
+    if (probes > report.longestProbe) report.longestProbe = probes;
+  }
+  return report;
+}
+
+std::vector<std::string> VerificationProblems(const ModuleReport& report) {
+  std::vector<std::string> problems;
+  if (report.loadError != kOk) {
+    problems.push_back("the engine cannot load it: " + DescribeEngineError(report.loadError));
+    return problems;
+  }
+  if (report.unreachable != 0) {
+    problems.push_back(std::to_string(report.unreachable) + " stored trigrams are not found by a lookup");
+  }
+  if (report.norm != static_cast<float>(report.sumOfSquares)) {
+    problems.push_back("the norm " + std::to_string(report.norm) + " is not the sum of the squared counts (" +
+                       std::to_string(report.sumOfSquares) + ")");
+  }
+  if (report.trigrams == 0) problems.push_back("it holds no trigram");
+  if (report.name.empty()) problems.push_back("it has no name");
+  return problems;
+}
+
+}  // namespace corvala::builder

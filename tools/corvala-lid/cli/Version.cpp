@@ -1,0 +1,7 @@
+#include "Commands.h"
+
+namespace corvala::cli {
+
+const char* ToolVersion() { return "corvala-lid " CORVALA_VERSION; }
+
+}  // namespace corvala::cli
