@@ -9,6 +9,7 @@
 //
 // usage: crossval CORPUS.jsonl DEFAULT_SET.txt [--folds K] [--keep N]
 //                 [--load-factor F] [--per-length N] [--confusions N]
+//                 [--dump SCORES.tsv]   (set, length, right, best score, margin)
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ struct Options {
   corvala::builder::BuildOptions build;
   std::size_t perLength = 6;  // snippets per language, fold and length
   std::size_t confusions = 15;
+  std::string dump;  // per-snippet scores, for choosing confidence thresholds
 };
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -75,12 +77,12 @@ public:
     liOpenLanguage(handle_, path.c_str(), nullptr, nullptr, &error_);
     if (error_ != LI_OK) throw std::runtime_error(path + ": cannot open module");
   }
-  int32_t Best(const std::string& text) {
+  LanguageIDListT Rank(const std::string& text) {
     LanguageIDListT result;
     liStartDocument(handle_, &error_);
     liAnalyzeDocumentText(handle_, text.data(), static_cast<uint32_t>(text.size()), 1, &error_);
     liEndDocument(handle_, &result, &error_);
-    return result.NumLanguages > 0 ? result.Languages[0].LanguageID : 0;
+    return result;
   }
 
 private:
@@ -126,6 +128,8 @@ int Run(const Options& options) {
   const std::filesystem::path work = pattern;
   Tally full;
   Tally defaultSet;
+  std::ofstream dump;
+  if (!options.dump.empty()) dump.open(options.dump);
   for (std::size_t fold = 0; fold < options.folds; ++fold) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
@@ -159,8 +163,24 @@ int Run(const Options& options) {
       for (std::size_t length : kLengths) {
         for (const std::string& snippet : Snippets(text, length, options.perLength)) {
           auto score = [&](Identifier& identifier, Tally& tally) {
-            const auto it = byId.find(identifier.Best(snippet));
-            const std::string found = it == byId.end() ? "und" : it->second->iso6393;
+            const LanguageIDListT ranking = identifier.Rank(snippet);
+            auto isoOf = [&](int32_t id) {
+              const auto it = byId.find(id);
+              return it == byId.end() ? std::string("und") : it->second->iso6393;
+            };
+            const std::string found = ranking.NumLanguages > 0 ? isoOf(ranking.Languages[0].LanguageID) : "und";
+            if (dump.is_open() && ranking.NumLanguages > 0) {
+              float nextOther = 0.0f;
+              for (int32_t i = 1; i < ranking.NumLanguages; ++i) {
+                if (isoOf(ranking.Languages[i].LanguageID) != found) {
+                  nextOther = ranking.Languages[i].Score;
+                  break;
+                }
+              }
+              dump << (&tally == &full ? "full" : "default") << '\t' << length << '\t'
+                   << (found == declaration->iso6393) << '\t' << ranking.Languages[0].Score << '\t'
+                   << ranking.Languages[0].Score - nextOther << '\n';
+            }
             auto& counts = tally.byLength[length];
             ++counts.second;
             if (found == declaration->iso6393) {
@@ -202,6 +222,7 @@ int main(int argc, char** argv) {
     else if (arg == "--load-factor") options.build.loadFactor = std::stod(next());
     else if (arg == "--per-length") options.perLength = std::stoul(next());
     else if (arg == "--confusions") options.confusions = std::stoul(next());
+    else if (arg == "--dump") options.dump = next();
     else positional.push_back(arg);
   }
   if (positional.size() != 2 || options.folds < 2) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineErrors.h"
 #include "ModuleHeader.h"
 
 namespace corvala::builder {
@@ -30,8 +31,5 @@ ModuleReport InspectModule(const std::string& path);
 
 // What is wrong with a module, in words; empty when it verifies.
 std::vector<std::string> VerificationProblems(const ModuleReport& report);
-
-// The engine's error codes in words.
-std::string DescribeEngineError(int32_t code);
 
 }  // namespace corvala::builder

@@ -7,6 +7,7 @@
 
 namespace corvala::cli {
 
+void AddIdentifyCommand(CLI::App& app, int& status);
 void AddBuildCommand(CLI::App& app, int& status);
 void AddBuildSetCommand(CLI::App& app, int& status);
 void AddVerifyCommand(CLI::App& app, int& status);

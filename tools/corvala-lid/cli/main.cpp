@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", corvala::cli::ToolVersion());
   int status = 0;
+  corvala::cli::AddIdentifyCommand(app, status);
   corvala::cli::AddBuildCommand(app, status);
   corvala::cli::AddBuildSetCommand(app, status);
   corvala::cli::AddVerifyCommand(app, status);

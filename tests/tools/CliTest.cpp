@@ -1,0 +1,158 @@
+// The command-line tool end to end: the real binary, the shipped modules,
+// real files and streams.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModuleBytes.h"
+#include "TempDirectory.h"
+
+namespace {
+
+using corvala::testing::ReadFile;
+using corvala::testing::TempDirectory;
+using corvala::testing::WriteFile;
+
+const std::string kTool = CORVALA_LID_PATH;
+const std::string kSamples = CORVALA_SAMPLES_DIR;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+  std::vector<std::string> lines;
+};
+
+Result RunTool(const std::string& arguments, const std::string& input = "") {
+  TempDirectory dir;
+  WriteFile(dir.File("in"), input);
+  const std::string command = kTool + " " + arguments + " < " + dir.File("in") + " > " + dir.File("out") +
+                              " 2> " + dir.File("err");
+  const int raw = std::system(command.c_str());
+  Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File("out")), ReadFile(dir.File("err")), {}};
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
+  return result;
+}
+
+std::string Sample(const std::string& name) { return ReadFile(kSamples + "/" + name + ".txt"); }
+
+TEST(Cli, IdentifiesTheSampleTexts) {
+  const struct {
+    const char* file;
+    const char* iso;
+  } samples[] = {{"english", "eng"}, {"german", "deu"}, {"french", "fra"},   {"spanish", "spa"},
+                 {"portuguese", "por"}, {"italian", "ita"}, {"dutch", "nld"}, {"russian", "rus"},
+                 {"polish", "pol"}, {"turkish", "tur"}, {"chinese", "cmn"},  {"japanese", "jpn"},
+                 {"arabic", "arb"}, {"hindi", "hin"}};
+  for (const auto& s : samples) {
+    const Result r = RunTool("identify " + kSamples + "/" + s.file + ".txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_NE(r.lines[0].find(std::string("\t") + s.iso + "\t"), std::string::npos) << r.lines[0];
+  }
+}
+
+TEST(Cli, JsonGivesRankedCandidates) {
+  const Result r = RunTool("identify --json --top 3 -", Sample("german"));
+  ASSERT_EQ(r.status, 0);
+  const auto object = nlohmann::json::parse(r.lines.at(0));
+  EXPECT_EQ(object["lang"], "deu");
+  EXPECT_EQ(object["reliable"], true);
+  ASSERT_EQ(object["candidates"].size(), 3u);
+  EXPECT_EQ(object["candidates"][0]["iso639_3"], "deu");
+  EXPECT_GT(object["candidates"][0]["id"].get<int>(), 0);
+  EXPECT_GE(object["candidates"][0]["score"].get<double>(), object["candidates"][1]["score"].get<double>());
+}
+
+// Ten thousand lines, empty ones included: one answer per line, in order,
+// and the same answers with four threads as with one.
+TEST(Cli, LinesKeepCountAndOrderAcrossThreads) {
+  const std::vector<std::string> texts = {Sample("english"), "", Sample("russian"), Sample("french"), "x"};
+  const std::vector<std::string> expected = {"eng", "und", "rus", "fra", "und"};
+  std::string input;
+  for (int i = 0; i < 10000; ++i) {
+    std::string line = texts[i % texts.size()];
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+    input += line + "\n";
+  }
+  const Result one = RunTool("identify --lines -j 1", input);
+  const Result four = RunTool("identify --lines -j 4", input);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(one.lines.size(), 10000u);
+  EXPECT_EQ(one.out, four.out);
+  for (std::size_t i = 0; i < 10000; ++i) {
+    ASSERT_EQ(one.lines[i].substr(0, 3), expected[i % expected.size()]) << "line " << i + 1;
+  }
+}
+
+TEST(Cli, LanguagesRestrictTheCandidates) {
+  const Result r = RunTool("identify --languages eng,fra --top 4 -", Sample("german"));
+  ASSERT_EQ(r.status, 0);
+  const std::string& line = r.lines.at(0);
+  EXPECT_TRUE(line.rfind("-\teng\t", 0) == 0 || line.rfind("-\tfra\t", 0) == 0) << line;
+  EXPECT_EQ(line.find("deu"), std::string::npos);
+
+  const Result unknown = RunTool("identify --languages eng,xyz -", "text");
+  EXPECT_NE(unknown.status, 0);
+  EXPECT_NE(unknown.err.find("xyz"), std::string::npos);
+}
+
+TEST(Cli, JsonLinesWriteTheObjectBackInOrder) {
+  const std::string input = R"({"zeta":1,"body":"Le samedi matin, la petite bibliothèque ouvre très tôt pour les enfants.","alpha":true})"
+                            "\n\n";
+  const Result r = RunTool("identify --jsonl --field body --top 2", input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0].rfind(R"({"zeta":1,"body":)", 0), 0u) << "keys keep their order";
+  const auto object = nlohmann::json::parse(r.lines[0]);
+  EXPECT_EQ(object["lang"], "fra");
+  EXPECT_EQ(object["candidates"].size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(r.lines[1])["lang"], "und") << "an empty line is answered too";
+}
+
+// Each bad input: a message naming it, a defined answer in its place, the
+// rest processed, and a failing exit status.
+TEST(Cli, BadInputsAreReportedAndAnswered) {
+  const std::string german = Sample("german").substr(0, 200);
+  const std::string oneLine = german.substr(0, german.find('\n'));
+  const struct {
+    const char* label;
+    std::string arguments;
+    std::string input;
+    std::string message;
+    std::size_t lines;
+  } cases[] = {
+      {"missing file", "identify /nonexistent/file.txt " + kSamples + "/english.txt", "", "cannot read", 2},
+      {"malformed JSON", "identify --jsonl", "{\"text\": \"abc\"}\n{broken\n{\"text\": 5}\n", "stdin:2: malformed JSON", 3},
+      {"text field not a string", "identify --jsonl", "{\"text\": 5}\n", "stdin:1: the \"text\" field is not a string", 1},
+      {"invalid UTF-8", "identify --lines", oneLine + "\n\xC3\x28 caf\xE9\n" + oneLine + "\n", "stdin:2: invalid UTF-8", 3},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunTool(c.arguments, c.input);
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_EQ(r.lines.size(), c.lines) << c.label;
+  }
+}
+
+TEST(Cli, ABrokenModuleIsNamedAndTheOthersStillServe) {
+  TempDirectory dir;
+  std::filesystem::copy_file(std::string(CORVALA_MODULES_DIR) + "/english.lid", dir.File("english.lid"));
+  std::filesystem::copy_file(std::string(CORVALA_MODULES_DIR) + "/french.lid", dir.File("french.lid"));
+  WriteFile(dir.File("broken.lid"), corvala::testing::ModuleBytes(corvala::testing::WorkedExampleModule()).substr(0, 150));
+  const Result r = RunTool("identify --modules " + dir.Path() + " -", Sample("english"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("broken.lid: incomplete or invalid module (-3)"), std::string::npos) << r.err;
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0].rfind("-\teng\t", 0), 0u) << r.lines[0];
+}
+
+}  // namespace

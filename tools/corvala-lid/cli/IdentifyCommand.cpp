@@ -1,0 +1,374 @@
+// `identify`: the language of files, of every line of a stream, or of a text
+// field of every JSON line, with worker threads that keep the input order.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "Commands.h"
+#include "EngineErrors.h"
+#include "Identifier.h"
+#include "ModuleCatalog.h"
+#include "Utf8.h"
+#include "Verdict.h"
+
+namespace corvala::cli {
+
+namespace {
+
+// ordered_json keeps the input object's keys in their order.
+using json = nlohmann::ordered_json;
+
+// Scores as the shortest decimal that reads back as the same float.
+double JsonScore(float score) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(score));
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(score));
+    if (std::strtof(text, nullptr) == score) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
+enum class Mode { Files, Lines, JsonLines };
+
+struct IdentifyArguments {
+  std::vector<std::string> inputs;
+  std::size_t top = 1;
+  bool topGiven = false;
+  bool json = false;
+  bool lines = false;
+  bool jsonLines = false;
+  std::string field = "text";
+  unsigned jobs = 0;
+  std::string modules;
+  std::vector<std::string> languages;
+  bool all = false;
+};
+
+// One document as read, before identification.
+struct Document {
+  std::string label;     // file name, or "file:line"
+  std::string text;
+  std::string problem;   // why it could not be read or parsed ("" when fine)
+  json object;           // --jsonl: the input object
+  bool hasObject = false;
+};
+
+// What one document produces: its output line and any message for stderr.
+struct Outcome {
+  std::string line;
+  std::string message;
+  bool failed = false;
+};
+
+json CandidatesJson(const Verdict& verdict, std::size_t top) {
+  json candidates = json::array();
+  for (std::size_t i = 0; i < std::min(top, verdict.candidates.size()); ++i) {
+    const Candidate& c = verdict.candidates[i];
+    candidates.push_back({{"name", c.name}, {"iso639_3", c.iso6393}, {"id", c.id}, {"score", JsonScore(c.score)}});
+  }
+  return candidates;
+}
+
+std::string PlainLine(const Document& doc, const Verdict& verdict, std::size_t top, bool withLabel) {
+  std::ostringstream out;
+  if (withLabel) out << doc.label << '\t';
+  char score[32];
+  std::snprintf(score, sizeof score, "%.4f", static_cast<double>(verdict.score));
+  out << verdict.lang << '\t' << verdict.name << '\t' << score << '\t'
+      << (verdict.reliable ? "reliable" : "unreliable");
+  for (std::size_t i = 1; i < std::min(top, verdict.candidates.size()); ++i) {
+    std::snprintf(score, sizeof score, "%.4f", static_cast<double>(verdict.candidates[i].score));
+    out << '\t' << verdict.candidates[i].iso6393 << ':' << score;
+  }
+  return out.str();
+}
+
+class IdentifyRun {
+public:
+  explicit IdentifyRun(const IdentifyArguments& args) : args_(args) {
+    mode_ = args.jsonLines ? Mode::JsonLines : args.lines ? Mode::Lines : Mode::Files;
+  }
+
+  int Run() {
+    if (!LoadModules()) return 1;
+    if (args_.inputs.empty()) args_.inputs.push_back("-");
+    showProgress_ = ::isatty(STDERR_FILENO) == 1;
+    start_ = Clock::now();
+    if (mode_ == Mode::Files) {
+      for (const std::string& input : args_.inputs) {
+        Document doc;
+        doc.label = input;
+        if (!ReadWhole(input, doc.text)) doc.problem = "cannot read the file";
+        Queue(std::move(doc));
+      }
+    } else {
+      for (const std::string& input : args_.inputs) ReadLines(input);
+    }
+    Flush();
+    if (progressShown_) std::cerr << '\n';
+    std::cout.flush();
+    return failed_ ? 1 : 0;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+
+  bool LoadModules() {
+    const std::string directory = args_.modules.empty() ? FindShippedModules() : args_.modules;
+    if (directory.empty()) {
+      std::cerr << "corvala-lid: cannot find the shipped modules; name a folder with --modules\n";
+      return false;
+    }
+    try {
+      catalog_ = std::make_unique<ModuleCatalog>(directory);
+      const std::vector<const LanguageEntry*> chosen =
+          !args_.languages.empty() ? catalog_->Matching(args_.languages)
+          : args_.all              ? Pointers(catalog_->All())
+                                   : catalog_->Default();
+      // The first worker finds out which modules load; a module that does
+      // not is reported and left out, and the others still serve.
+      workers_.push_back(std::make_unique<Identifier>());
+      std::vector<const LanguageEntry*> loadable;
+      for (const LanguageEntry* entry : chosen) {
+        const int32_t code = workers_.front()->Open(entry->file);
+        if (code == LI_OK) {
+          loadable.push_back(entry);
+        } else {
+          std::cerr << "corvala-lid: " << entry->file << ": " << builder::DescribeEngineError(code) << '\n';
+          failed_ = true;
+        }
+      }
+      if (loadable.empty()) {
+        std::cerr << "corvala-lid: no language module could be loaded\n";
+        return false;
+      }
+      const unsigned jobs = args_.jobs != 0 ? args_.jobs : std::max(1u, std::thread::hardware_concurrency());
+      while (workers_.size() < jobs) {
+        auto worker = std::make_unique<Identifier>();
+        for (const LanguageEntry* entry : loadable) worker->Open(entry->file);
+        workers_.push_back(std::move(worker));
+      }
+      return true;
+    } catch (const std::exception& e) {
+      std::cerr << "corvala-lid: " << e.what() << '\n';
+      return false;
+    }
+  }
+
+  static std::vector<const LanguageEntry*> Pointers(const std::vector<LanguageEntry>& entries) {
+    std::vector<const LanguageEntry*> pointers;
+    for (const LanguageEntry& entry : entries) pointers.push_back(&entry);
+    return pointers;
+  }
+
+  static bool ReadWhole(const std::string& path, std::string& text) {
+    if (path == "-") {
+      text.assign(std::istreambuf_iterator<char>(std::cin), {});
+      return !std::cin.bad();
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    return !in.bad();
+  }
+
+  void ReadLines(const std::string& input) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (input != "-") {
+      file.open(input, std::ios::binary);
+      if (!file) {
+        std::cerr << "corvala-lid: " << input << ": cannot read the file\n";
+        failed_ = true;
+        return;
+      }
+      in = &file;
+    }
+    const std::string name = input == "-" ? "stdin" : input;
+    std::string line;
+    for (std::size_t number = 1; std::getline(*in, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      Document doc;
+      doc.label = name + ":" + std::to_string(number);
+      if (mode_ == Mode::Lines) {
+        doc.text = std::move(line);
+      } else {
+        ParseJsonLine(line, doc);
+      }
+      Queue(std::move(doc));
+    }
+    if (in->bad()) {
+      std::cerr << "corvala-lid: " << name << ": read error\n";
+      failed_ = true;
+    }
+  }
+
+  void ParseJsonLine(const std::string& line, Document& doc) const {
+    if (line.find_first_not_of(" \t") == std::string::npos) return;  // an empty document
+    json object = json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (object.is_discarded()) {
+      doc.problem = "malformed JSON";
+      return;
+    }
+    if (!object.is_object()) {
+      doc.problem = "not a JSON object";
+      return;
+    }
+    doc.object = std::move(object);
+    doc.hasObject = true;
+    const auto text = doc.object.find(args_.field);
+    if (text == doc.object.end()) {
+      doc.problem = "no \"" + args_.field + "\" field";
+    } else if (!text->is_string()) {
+      doc.problem = "the \"" + args_.field + "\" field is not a string";
+    } else {
+      doc.text = text->get<std::string>();
+    }
+  }
+
+  void Queue(Document&& doc) {
+    batch_.push_back(std::move(doc));
+    const std::size_t limit = mode_ == Mode::Files ? 2 * workers_.size() : 4096;
+    if (batch_.size() >= limit) Flush();
+  }
+
+  void Flush() {
+    std::vector<Outcome> outcomes(batch_.size());
+    const std::size_t jobs = std::min(workers_.size(), batch_.size());
+    auto work = [&](std::size_t worker) {
+      for (std::size_t i = worker; i < batch_.size(); i += jobs) outcomes[i] = Process(batch_[i], *workers_[worker]);
+    };
+    if (jobs <= 1) {
+      if (!batch_.empty()) work(0);
+    } else {
+      std::vector<std::thread> threads;
+      for (std::size_t t = 0; t < jobs; ++t) threads.emplace_back(work, t);
+      for (std::thread& thread : threads) thread.join();
+    }
+    for (const Outcome& outcome : outcomes) {
+      if (!outcome.message.empty()) std::cerr << outcome.message;
+      std::cout << outcome.line << '\n';
+      failed_ = failed_ || outcome.failed;
+    }
+    done_ += batch_.size();
+    batch_.clear();
+    ReportProgress();
+  }
+
+  Outcome Process(Document& doc, Identifier& identifier) const {
+    Outcome outcome;
+    if (!doc.problem.empty()) {
+      outcome.message = "corvala-lid: " + doc.label + ": " + doc.problem + "\n";
+      outcome.failed = true;
+    }
+    std::string repaired;
+    std::string_view text = doc.text;
+    if (!ValidateUtf8(text, repaired)) {
+      outcome.message += "corvala-lid: " + doc.label + ": invalid UTF-8; undecodable bytes read as U+FFFD\n";
+      outcome.failed = true;
+      text = repaired;
+    }
+    const Verdict verdict = doc.problem.empty()
+                                ? Judge(identifier.Identify(text), *catalog_, CountCharacters(text))
+                                : Verdict{};
+    outcome.line = Format(doc, verdict);
+    return outcome;
+  }
+
+  std::string Format(Document& doc, const Verdict& verdict) const {
+    if (mode_ == Mode::JsonLines) {
+      json out = doc.hasObject ? std::move(doc.object) : json::object();
+      out["lang"] = verdict.lang;
+      out["name"] = verdict.name;
+      out["score"] = JsonScore(verdict.score);
+      out["reliable"] = verdict.reliable;
+      if (args_.topGiven) out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (!doc.problem.empty()) out["error"] = doc.problem;
+      return out.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    if (args_.json) {
+      json out = json::object();
+      if (mode_ == Mode::Files) out["input"] = doc.label;
+      out["lang"] = verdict.lang;
+      out["name"] = verdict.name;
+      out["score"] = JsonScore(verdict.score);
+      out["reliable"] = verdict.reliable;
+      out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (!doc.problem.empty()) out["error"] = doc.problem;
+      return out.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
+  }
+
+  void ReportProgress() {
+    if (!showProgress_) return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    if (seconds < 1.0) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "\r%zu documents, %.0f per second", done_, static_cast<double>(done_) / seconds);
+    std::cerr << line << std::flush;
+    progressShown_ = true;
+  }
+
+  IdentifyArguments args_;
+  Mode mode_;
+  std::unique_ptr<ModuleCatalog> catalog_;
+  std::vector<std::unique_ptr<Identifier>> workers_;
+  std::vector<Document> batch_;
+  bool failed_ = false;
+  bool showProgress_ = false;
+  bool progressShown_ = false;
+  std::size_t done_ = 0;
+  Clock::time_point start_;
+};
+
+const char kExamples[] = R"(
+Examples:
+  corvala-lid identify letter.txt notes.txt      language of each file
+  echo "Ceci n'est pas une pipe." | corvala-lid identify
+  corvala-lid identify --top 3 --json article.txt
+  corvala-lid identify --lines -j 4 < sentences.txt > languages.tsv
+  corvala-lid identify --jsonl --field body < posts.jsonl > posts.lang.jsonl
+  corvala-lid identify --languages eng,deu,fra --lines < mixed.txt
+
+Output (files and --lines): language (ISO 639-3, or und), name, score,
+reliable|unreliable, and with --top N the next candidates as iso:score.
+Text is read as UTF-8.)";
+
+}  // namespace
+
+void AddIdentifyCommand(CLI::App& app, int& status) {
+  auto args = std::make_shared<IdentifyArguments>();
+  CLI::App* command = app.add_subcommand("identify", "identify the language of files, lines or JSON lines");
+  command->footer(kExamples);
+  command->add_option("inputs", args->inputs, "input files (- or none: standard input)");
+  command->add_option("--top", args->top, "show the N best languages (1-4)")->check(CLI::Range(1, 4))
+      ->each([args](const std::string&) { args->topGiven = true; });
+  command->add_flag("--json", args->json, "one JSON object per input");
+  auto* lines = command->add_flag("--lines", args->lines, "every input line is a document");
+  auto* jsonl = command->add_flag("--jsonl", args->jsonLines,
+                                  "every input line is a JSON object; its text field is identified and the "
+                                  "object is written back with lang, name, score and reliable added");
+  lines->excludes(jsonl);
+  command->add_option("--field", args->field, "--jsonl: the field that holds the text")->default_str("text");
+  command->add_option("-j,--jobs", args->jobs, "worker threads (default: one per core)");
+  command->add_option("--modules", args->modules, "folder of language modules (default: the shipped ones)");
+  command->add_option("--languages", args->languages, "only these languages (ISO 639-3 codes, BCP-47 tags or "
+                                                      "module names), comma-separated")
+      ->delimiter(',');
+  command->add_flag("--all", args->all, "every shipped module, not only the default set");
+  command->callback([args, &status] { status = IdentifyRun(*args).Run(); });
+}
+
+}  // namespace corvala::cli
