@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Commands.h"
+#include "ReadInput.h"
 #include "ModuleBuilder.h"
 #include "ModuleFormat.h"
 #include "TrainingCorpus.h"
@@ -39,16 +40,6 @@ void AddTableOptions(CLI::App* command, BuildOptions& options, bool& noScale) {
       ->check(CLI::Range(0.05, 0.95));
 }
 
-bool ReadInput(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
 
 uint32_t Saturate32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
 
@@ -79,7 +70,7 @@ int RunBuild(BuildArguments& args) {
   builder::TrigramCounter counter;
   for (const std::string& input : args.inputs) {
     std::string text;
-    if (!ReadInput(input, text)) {
+    if (!ReadWholeInput(input, text)) {
       std::cerr << "corvala-lid build: cannot read " << input << '\n';
       return 1;
     }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Commands.h"
+#include "ReadInput.h"
 #include "EngineErrors.h"
 #include "Identifier.h"
 #include "ModuleCatalog.h"
@@ -109,7 +110,7 @@ public:
       for (const std::string& input : args_.inputs) {
         Document doc;
         doc.label = input;
-        if (!ReadWhole(input, doc.text)) doc.problem = "cannot read the file";
+        if (!ReadWholeInput(input, doc.text)) doc.problem = "cannot read the file";
         Queue(std::move(doc));
       }
     } else {
@@ -172,16 +173,6 @@ private:
     return pointers;
   }
 
-  static bool ReadWhole(const std::string& path, std::string& text) {
-    if (path == "-") {
-      text.assign(std::istreambuf_iterator<char>(std::cin), {});
-      return !std::cin.bad();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-  }
 
   void ReadLines(const std::string& input) {
     std::ifstream file;
