@@ -2,7 +2,7 @@
 //
 // Articles are dealt round-robin into k folds. For each fold, every language
 // is built from its preamble and the other folds' articles; the held-out
-// articles are cut into snippets of 50, 100, 200 and 500 characters at word
+// articles are cut into snippets of 10, 25, 50, 100, 200 and 500 characters at word
 // boundaries and identified through the public API, once against the full
 // set and once against the default set. A snippet counts as right when the
 // best language has the snippet's ISO 639-3 code.
@@ -31,7 +31,7 @@ namespace {
 
 using corvala::builder::Declaration;
 
-const std::vector<std::size_t> kLengths = {50, 100, 200, 500};
+const std::vector<std::size_t> kLengths = {10, 25, 50, 100, 200, 500};
 
 struct Options {
   std::string corpus;

@@ -156,3 +156,29 @@ TEST(Cli, ABrokenModuleIsNamedAndTheOthersStillServe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, BuildRefusesBadOptionsAndVerifyReportsBadModules) {
+  TempDirectory dir;
+  const Result longName = RunTool("build --id 1 --name " + std::string(76, 'x') + " -o " + dir.File("x.lid"), "some text");
+  EXPECT_EQ(longName.status, 2);
+  EXPECT_NE(longName.err.find("at most 75"), std::string::npos) << longName.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("x.lid")));
+
+  const Result warned = RunTool("build --id 1 --name " + std::string(21, 'y') + " -o " + dir.File("y.lid"), Sample("english"));
+  EXPECT_EQ(warned.status, 0) << warned.err;
+  EXPECT_NE(warned.err.find("warning"), std::string::npos);
+  EXPECT_EQ(RunTool("verify " + dir.File("y.lid")).status, 0);
+
+  const Result empty = RunTool("build --id 1 --name Empty -o " + dir.File("z.lid"), "ab");
+  EXPECT_EQ(empty.status, 1) << "no trigram in the sample";
+
+  WriteFile(dir.File("short.lid"), ReadFile(dir.File("y.lid")).substr(0, 300));
+  const Result bad = RunTool("verify " + dir.File("y.lid") + " " + dir.File("short.lid"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("short.lid: the engine cannot load it: incomplete or invalid module (-3)"), std::string::npos)
+      << bad.out;
+}
+
+}  // namespace

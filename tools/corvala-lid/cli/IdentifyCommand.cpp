@@ -265,13 +265,13 @@ private:
     }
     std::string repaired;
     std::string_view text = doc.text;
-    if (!ValidateUtf8(text, repaired)) {
+    if (!utf8::ValidateUtf8(text, repaired)) {
       outcome.message += "corvala-lid: " + doc.label + ": invalid UTF-8; undecodable bytes read as U+FFFD\n";
       outcome.failed = true;
       text = repaired;
     }
     const Verdict verdict = doc.problem.empty()
-                                ? Judge(identifier.Identify(text), *catalog_, CountCharacters(text))
+                                ? Judge(identifier.Identify(text), *catalog_, utf8::CountCharacters(text))
                                 : Verdict{};
     outcome.line = Format(doc, verdict);
     return outcome;

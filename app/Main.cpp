@@ -1,0 +1,497 @@
+#include "Main.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <cstring>
+
+#include "About.h"
+#include "AppInfo.h"
+#include "Help.h"
+#include "text/RtfReader.h"
+#include "text/TextDecoding.h"
+#include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Hints.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kIdentifyMinimum = 200;       // characters before Identify is offered
+constexpr int kModuleRuleMinimum = 6;       // counted characters for the module commands' rule
+constexpr int kNameBufferSize = 80;
+constexpr int kNameReturned = LI_OPEN_NAME_LENGTH;
+constexpr int kEntryIdRole = Qt::UserRole;  // the identifier a listed entry was opened with
+constexpr int kEntryCutRole = Qt::UserRole + 1;
+
+const char kTooShort[] = "Text Sample Too Short. 200 Chars. Min.";
+
+QFont DesignFont(int pixels) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent, QRect geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  return button;
+}
+
+QAction* MakeAction(const QString& name, const QString& caption, QObject* parent,
+                    const QKeySequence& shortcut = QKeySequence()) {
+  auto* action = new QAction(caption, parent);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  return action;
+}
+
+QString EngineProblem(int32_t code) {
+  switch (code) {
+    case LI_ERROR_MODULE_OPEN: return QStringLiteral("the file cannot be opened");
+    case LI_ERROR_MODULE_READ: return QStringLiteral("it is incomplete or not a language module");
+    case LI_ERROR_NO_MEMORY: return QStringLiteral("there is not enough memory");
+    default: return QStringLiteral("error %1").arg(code);
+  }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+  BuildControls();
+  BuildMenu();
+  ConnectHandlers();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+void TMainForm::BuildControls() {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Corvala Language Identifier -- ") + appinfo::kProductWebSite);
+  setFont(DesignFont(11));
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  auto* clientLayout = new toolkit::DockLayout(client);
+  setCentralWidget(client);
+
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFixedHeight(19);
+  StatusBar1->setSizeGripEnabled(true);
+
+  // The language side.
+  Panel2 = new toolkit::Panel(QStringLiteral("Panel2"), client, toolkit::Panel::Bevel::Raised);
+  Panel5 = new toolkit::Panel(QStringLiteral("Panel5"), Panel2);
+  Label1 = new QLabel(QStringLiteral("Language List :"), Panel5);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->move(24, 24);
+  Label1->adjustSize();
+  Panel6 = new toolkit::Panel(QStringLiteral("Panel6"), Panel2);
+  Button1 = MakeButton(QStringLiteral("Button1"), QStringLiteral("Open Language"), Panel6, {0, 9, 118, 25});
+  Button5 = MakeButton(QStringLiteral("Button5"), QStringLiteral("Open All Languages"), Panel6, {0, 36, 118, 25});
+  Button2 = MakeButton(QStringLiteral("Button2"), QStringLiteral("Remove Language"), Panel6, {0, 63, 118, 25});
+  Button2->setEnabled(false);
+  Label2 = new QLabel(Panel6);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->move(0, 99);
+  Panel4 = new toolkit::Panel(QStringLiteral("Panel4"), Panel2);
+  Panel3 = new toolkit::Panel(QStringLiteral("Panel3"), Panel2);
+  ListBox1 = new QListWidget(Panel2);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1->setSortingEnabled(true);
+  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+  Panel2->dock(Panel5, toolkit::Dock::Top, 42);
+  Panel2->dock(Panel6, toolkit::Dock::Bottom, 133);
+  Panel2->dock(Panel4, toolkit::Dock::Left, 24);
+  Panel2->dock(Panel3, toolkit::Dock::Right, 24);
+  Panel2->dock(ListBox1, toolkit::Dock::Fill);
+
+  // The text side.
+  Panel7 = new toolkit::Panel(QStringLiteral("Panel7"), client, toolkit::Panel::Bevel::Raised);
+  Panel10 = new toolkit::Panel(QStringLiteral("Panel10"), Panel7);
+  Label3 = new QLabel(QStringLiteral("Text Window  (test 200 chars min.) : "), Panel10);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Label3->move(54, 24);
+  Label3->adjustSize();
+  Panel8 = new toolkit::Panel(QStringLiteral("Panel8"), Panel7);
+  Button4 = MakeButton(QStringLiteral("Button4"), QStringLiteral("Identify Language"), Panel8, {0, 6, 133, 25});
+  Button4->setEnabled(false);
+  Button3 = MakeButton(QStringLiteral("Button3"), QStringLiteral("Clear Text Window"), Panel8, {0, 6, 139, 25});
+  Panel11 = new toolkit::Panel(QStringLiteral("Panel11"), Panel8);
+  Panel11->setAutoFillBackground(true);
+  QPalette resultColours = Panel11->palette();
+  resultColours.setColor(QPalette::Window, palette().color(QPalette::Disabled, QPalette::WindowText));
+  resultColours.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+  Panel11->setPalette(resultColours);
+  Panel11->setFont(DesignFont(19));
+  Panel11->setCaption(QStringLiteral("Language Identified: "));
+  Panel8->dock(Panel11, toolkit::Dock::Bottom, 58);
+  Panel9 = new toolkit::Panel(QStringLiteral("Panel9"), Panel7);
+  Panel1 = new toolkit::Panel(QStringLiteral("Panel1"), Panel7);
+  RichEdit1 = new toolkit::RichEdit(QStringLiteral("RichEdit1"), Panel7);
+  Panel7->dock(Panel10, toolkit::Dock::Top, 41);
+  Panel7->dock(Panel8, toolkit::Dock::Bottom, 133);
+  Panel7->dock(Panel9, toolkit::Dock::Left, 54);
+  Panel7->dock(Panel1, toolkit::Dock::Right, 58);
+  Panel7->dock(RichEdit1, toolkit::Dock::Fill);
+
+  clientLayout->addDocked(Panel2, toolkit::Dock::Left, 193);
+  Splitter1 = new toolkit::Splitter(QStringLiteral("Splitter1"), client, clientLayout, Panel2);
+  clientLayout->addDocked(Splitter1, toolkit::Dock::Left, 3);
+  clientLayout->addDocked(Panel7, toolkit::Dock::Fill);
+
+  toolkit::SetHint(Button1, QStringLiteral("Open Language|Open one or more language identification modules."));
+  toolkit::SetHint(Button2, QStringLiteral("Remove Language|Remove all selected language modules."));
+  toolkit::SetHint(Button4, QStringLiteral("Identify Language|Identify the language of the text in the text window."));
+  toolkit::SetHint(Button3, QStringLiteral("Clear Text Window|Delete all text in the text window."));
+
+  setTabOrder(ListBox1, Button1);
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button5);
+  setTabOrder(Button5, Button3);
+  setTabOrder(Button3, Button4);
+  setTabOrder(Button4, RichEdit1);
+}
+
+void TMainForm::BuildMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+
+  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  OpenTextFile1 = MakeAction(QStringLiteral("OpenTextFile1"), QStringLiteral("Open Text File ..."), this);
+  N1 = MakeAction(QStringLiteral("N1"), QString(), this);
+  N1->setSeparator(true);
+  OpenLanguage1 = MakeAction(QStringLiteral("OpenLanguage1"), QStringLiteral("&Open Language Module ..."), this);
+  OpenAllLanguageModules1 =
+      MakeAction(QStringLiteral("OpenAllLanguageModules1"), QStringLiteral("Open &All Language Modules"), this);
+  CloseSelectedLanguage1 =
+      MakeAction(QStringLiteral("CloseSelectedLanguage1"), QStringLiteral("&Close Selected Language"), this);
+  N2 = MakeAction(QStringLiteral("N2"), QString(), this);
+  N2->setSeparator(true);
+  Exit1 = MakeAction(QStringLiteral("Exit1"), QStringLiteral("E&xit"), this);
+  File1->addActions({OpenTextFile1, N1, OpenLanguage1, OpenAllLanguageModules1, CloseSelectedLanguage1, N2, Exit1});
+
+  Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Cut1 = MakeAction(QStringLiteral("Cut1"), QStringLiteral("Cut"), this, QKeySequence(QStringLiteral("Ctrl+X")));
+  Copy1 = MakeAction(QStringLiteral("Copy1"), QStringLiteral("Copy"), this, QKeySequence(QStringLiteral("Ctrl+C")));
+  Paste1 = MakeAction(QStringLiteral("Paste1"), QStringLiteral("Paste"), this, QKeySequence(QStringLiteral("Ctrl+V")));
+  SelectAll1 =
+      MakeAction(QStringLiteral("SelectAll1"), QStringLiteral("Select &All"), this, QKeySequence(QStringLiteral("Ctrl+A")));
+  Edit1->addActions({Cut1, Copy1, Paste1, SelectAll1});
+  // The window's shortcuts act on the text window whichever control has the
+  // focus; the text window's own bindings give way to them.
+  for (QAction* action : {Cut1, Copy1, Paste1, SelectAll1}) action->setShortcutContext(Qt::WindowShortcut);
+
+  Identification1 = MainMenu1->addMenu(QStringLiteral("&Identification"));
+  Identification1->setObjectName(QStringLiteral("Identification1"));
+  IdentifyLanguage1 = MakeAction(QStringLiteral("IdentifyLanguage1"), QStringLiteral("Identify Language"), this);
+  ClearTextWindow1 = MakeAction(QStringLiteral("ClearTextWindow1"), QStringLiteral("Clear Text Window"), this);
+  Identification1->addActions({IdentifyLanguage1, ClearTextWindow1});
+
+  Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  Help2 = MakeAction(QStringLiteral("Help2"), QStringLiteral("&Help"), this);
+  CorvalaCompanyWebSite1 =
+      MakeAction(QStringLiteral("CorvalaCompanyWebSite1"), QStringLiteral("&Corvala Web Site ... "), this);
+  LanguageIdentifierWebSite1 =
+      MakeAction(QStringLiteral("LanguageIdentifierWebSite1"), QStringLiteral("Language &Identifier Web Site ..."), this);
+  About1 = MakeAction(QStringLiteral("About1"), QStringLiteral("&About ...."), this);
+  Help1->addActions({Help2, CorvalaCompanyWebSite1, LanguageIdentifierWebSite1, About1});
+
+  for (QMenu* menu : {File1, Edit1, Identification1, Help1}) toolkit::HintTracker::Instance().WatchMenu(menu);
+}
+
+void TMainForm::ConnectHandlers() {
+  connect(Panel6, &toolkit::Panel::resized, this, &TMainForm::Panel6Resize);
+  connect(Panel8, &toolkit::Panel::resized, this, &TMainForm::Panel8Resize);
+  connect(RichEdit1, &toolkit::RichEdit::changed, this, &TMainForm::RichEdit1Change);
+  connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+  connect(Button5, &QPushButton::clicked, this, &TMainForm::Button5Click);
+  connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TMainForm::Button4Click);
+  // A menu entry that repeats a button runs the button's handler.
+  connect(OpenLanguage1, &QAction::triggered, this, &TMainForm::Button1Click);
+  connect(OpenAllLanguageModules1, &QAction::triggered, this, &TMainForm::Button5Click);
+  connect(CloseSelectedLanguage1, &QAction::triggered, this, &TMainForm::Button2Click);
+  connect(IdentifyLanguage1, &QAction::triggered, this, &TMainForm::Button4Click);
+  connect(ClearTextWindow1, &QAction::triggered, this, &TMainForm::Button3Click);
+  connect(OpenTextFile1, &QAction::triggered, this, &TMainForm::OpenTextFile1Click);
+  connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
+  connect(Cut1, &QAction::triggered, this, &TMainForm::Cut1Click);
+  connect(Copy1, &QAction::triggered, this, &TMainForm::Copy1Click);
+  connect(Paste1, &QAction::triggered, this, &TMainForm::Paste1Click);
+  connect(SelectAll1, &QAction::triggered, this, &TMainForm::SelectAll1Click);
+  connect(Help2, &QAction::triggered, this, &TMainForm::Help2Click);
+  connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+  connect(CorvalaCompanyWebSite1, &QAction::triggered, this, &TMainForm::CorvalaCompanyWebSite1Click);
+  connect(LanguageIdentifierWebSite1, &QAction::triggered, this, &TMainForm::LanguageIdentifierWebSite1Click);
+}
+
+// ---- Start, end, layout ----------------------------------------------------
+
+void TMainForm::FormCreate() {
+  IdentifierHandle = liCreateLanguageIdentifier(0, 0, &ErrorCode);
+  ModuleCount = 0;
+  Label2->setText(QString());
+  Panel11->setCaption(QString());
+  connect(&toolkit::HintTracker::Instance(), &toolkit::HintTracker::hintChanged, this, &TMainForm::ShowStatusHint);
+  resize(630, 394 + MainMenu1->sizeHint().height());
+
+  if (IdentifierHandle == nullptr) {
+    // Without an identifier nothing can be loaded or identified: say so and
+    // offer only what still works.
+    for (QPushButton* button : {Button1, Button5, Button2, Button4}) button->setEnabled(false);
+    for (QAction* action : {OpenLanguage1, OpenAllLanguageModules1, CloseSelectedLanguage1, IdentifyLanguage1}) {
+      action->setEnabled(false);
+    }
+    toolkit::ShowErrorMessage(this, QStringLiteral("The language identifier could not be created: there is not "
+                                                   "enough memory. Languages cannot be opened or identified."));
+  }
+}
+
+void TMainForm::FormDestroy() {
+  if (IdentifierHandle != nullptr) liDeleteLanguageIdentifier(IdentifierHandle, &ErrorCode);
+  IdentifierHandle = nullptr;
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::FormResize() {
+  const int w = RichEdit1->width();
+  int b = w / 2 - 21;
+  if (b >= 0 && b <= 111) b = w / 2 - w / 20;
+  if (b < 0) b = 0;  // a text window narrower than 42 pixels: no negative widths
+  Button3->resize(b, Button3->height());
+  Button4->resize(b, Button4->height());
+  Button4->move(RichEdit1->x(), Button4->y());
+  Button3->move(RichEdit1->x() + w - Button3->width(), Button3->y());
+}
+
+void TMainForm::Panel8Resize() { FormResize(); }
+
+void TMainForm::Panel6Resize() {
+  for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Button1),
+                           static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button5)}) {
+    CentreInPanel6(control);
+  }
+}
+
+void TMainForm::CentreInPanel6(QWidget* control) {
+  control->move(Panel6->width() / 2 - control->width() / 2, control->y());
+}
+
+void TMainForm::ShowStatusHint(const QString& hint) { StatusBar1->showMessage(toolkit::LongHint(hint)); }
+
+// ---- Language modules ------------------------------------------------------
+
+QString TMainForm::ModulesFolder() const {
+  const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  if (!QDir(own).entryList({QStringLiteral("*.lid")}, QDir::Files).isEmpty()) return own;
+  const QString installed = QDir::cleanPath(own + QStringLiteral("../share/corvala-langid/modules")) + QLatin1Char('/');
+  if (QDir(installed).exists()) return installed;
+  return own;
+}
+
+void TMainForm::OpenModule(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir()) return;  // skipped silently, as the commands always have
+  char name[kNameBufferSize];
+  std::memset(name, 0, sizeof name);
+  int32_t languageID = 0;
+  liOpenLanguage(IdentifierHandle, QFile::encodeName(path).constData(), name, &languageID, &ErrorCode);
+  toolkit::Application::ProcessMessages();
+  if (ErrorCode != LI_OK) {
+    // Not listed and not counted: the list shows only what is loaded.
+    StatusBar1->showMessage(QStringLiteral("Language module %1 was not opened: %2.")
+                                .arg(QDir::toNativeSeparators(path), EngineProblem(ErrorCode)));
+    return;
+  }
+  auto* entry = new QListWidgetItem(QString::fromUtf8(name, static_cast<int>(strnlen(name, kNameReturned))));
+  entry->setData(kEntryIdRole, languageID);
+  entry->setData(kEntryCutRole, strnlen(name, kNameReturned) == static_cast<size_t>(kNameReturned));
+  ListBox1->addItem(entry);
+  ++ModuleCount;
+  ShowModuleCount();
+}
+
+void TMainForm::ShowModuleCount() {
+  char text[80];
+  std::snprintf(text, sizeof text, "Language Module Count: %d", static_cast<int>(ModuleCount));
+  Label2->setText(QString::fromLatin1(text));
+  Label2->adjustSize();
+  CentreInPanel6(Label2);
+}
+
+void TMainForm::UpdateButtonsAfterOpen() {
+  if (ListBox1->count() == 0) return;
+  Button2->setEnabled(true);
+  if (RichEdit1->CountedWithLineBreaks() >= kModuleRuleMinimum) Button4->setEnabled(true);
+}
+
+void TMainForm::Button1Click() {
+  if (IdentifierHandle == nullptr) return;
+  toolkit::OpenDialogSettings settings;
+  settings.title = QStringLiteral("Open Language Identification Module");
+  settings.filters = {QStringLiteral("Language ID Modules (*.lid)"), QStringLiteral("All Files (*.*)")};
+  settings.defaultSuffix = QStringLiteral("lid");
+  settings.initialFolder = ModulesFolder();
+  settings.multiple = true;
+  for (const QString& path : toolkit::ChooseFilesToOpen(this, settings)) OpenModule(path);
+  UpdateButtonsAfterOpen();
+}
+
+void TMainForm::Button5Click() {
+  if (IdentifierHandle == nullptr) return;
+  const QString folder = ModulesFolder();
+  const QDir directory(folder);
+  for (const QString& name : directory.entryList({QStringLiteral("*.lid")}, QDir::AllEntries | QDir::System,
+                                                 QDir::Unsorted)) {
+    OpenModule(folder + name);
+  }
+  UpdateButtonsAfterOpen();
+}
+
+void TMainForm::Button2Click() {
+  if (IdentifierHandle == nullptr) return;
+  for (int row = 0; row < ListBox1->count(); ++row) {
+    QListWidgetItem* entry = ListBox1->item(row);
+    if (!entry->isSelected()) continue;
+    // A name the engine cut to 75 characters matches no loaded module by
+    // name; such an entry closes by the identifier it was opened with.
+    const int32_t languageID = entry->data(kEntryCutRole).toBool() ? entry->data(kEntryIdRole).toInt() : 0;
+    const QByteArray name = entry->text().toUtf8();
+    liCloseLanguage(IdentifierHandle, name.constData(), languageID, &ErrorCode);
+    delete ListBox1->takeItem(row);
+    --ModuleCount;
+    ShowModuleCount();
+    break;
+  }
+  if (ListBox1->count() > 0) {
+    Button2->setEnabled(true);
+    Button4->setEnabled(RichEdit1->CountedWithLineBreaks() >= kModuleRuleMinimum);
+  } else {
+    Button2->setEnabled(false);
+    Button4->setEnabled(false);  // nothing left to identify against
+  }
+}
+
+// ---- Text window and identification ---------------------------------------
+
+void TMainForm::RichEdit1Change() {
+  const qsizetype length = RichEdit1->CharacterCount();
+  Button4->setEnabled(IdentifierHandle != nullptr && length >= kIdentifyMinimum && ListBox1->count() >= 1);
+  Button3->setEnabled(length > 0);
+  Panel11->setCaption(length < kIdentifyMinimum ? QString::fromLatin1(kTooShort) : QString());
+}
+
+void TMainForm::Button4Click() {
+  if (IdentifierHandle == nullptr) return;
+  // The modules are built from UTF-8, so the text goes to the engine as
+  // UTF-8 bytes, one byte per character unit.
+  const QByteArray text = RichEdit1->toPlainText().toUtf8();
+  liStartDocument(IdentifierHandle, &ErrorCode);
+  liAnalyzeDocumentText(IdentifierHandle, text.constData(), static_cast<uint32_t>(text.size()), 1, &ErrorCode);
+  LanguageIDListT result;
+  liEndDocument(IdentifierHandle, &result, &ErrorCode);
+
+  auto nameOf = [&result](int index) {
+    const char* name = result.Languages[index].LanguageName;
+    return QString::fromUtf8(name, static_cast<int>(strnlen(name, LI_RESULT_NAME_LENGTH)));
+  };
+  const QString identified = QStringLiteral("Language Identified: ") + nameOf(0);
+  Panel11->setCaption(identified);
+  QString status = identified;
+  if (result.NumLanguages >= 2) {
+    status = QStringLiteral("Similar Languages:   ") + nameOf(1);
+    for (int i = 2; i < result.NumLanguages && i < LI_MAX_RESULTS; ++i) status += QStringLiteral(", ") + nameOf(i);
+  }
+  StatusBar1->showMessage(status);
+}
+
+void TMainForm::Button3Click() {
+  RichEdit1->clear();
+  Button4->setEnabled(false);
+  Panel11->setCaption(QString());
+}
+
+void TMainForm::OpenTextFile1Click() {
+  toolkit::OpenDialogSettings settings;
+  settings.title = QStringLiteral("Open Language Text File");
+  settings.filters = {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")};
+  settings.defaultSuffix = QStringLiteral("txt");
+  const QStringList chosen = toolkit::ChooseFilesToOpen(this, settings);
+  if (chosen.isEmpty()) return;
+  RichEdit1->clear();
+  LoadTextFile(chosen.first());
+}
+
+void TMainForm::LoadTextFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    toolkit::ShowErrorMessage(this, QStringLiteral("Cannot open %1: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (!apptext::LooksLikeRtf(view)) {
+    RichEdit1->setPlainText(QString::fromStdString(apptext::DecodeTextFile(view)));
+    return;
+  }
+  // Built with the change signal held back, then announced once.
+  RichEdit1->blockSignals(true);
+  QTextCursor cursor(RichEdit1->document());
+  for (const apptext::RtfRun& run : apptext::ReadRtf(view)) {
+    QTextCharFormat format;
+    format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(run.italic);
+    format.setFontUnderline(run.underline);
+    const QStringList paragraphs = QString::fromStdString(run.text).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+      if (i > 0) cursor.insertBlock();
+      cursor.insertText(paragraphs[i], format);
+    }
+  }
+  RichEdit1->blockSignals(false);
+  RichEdit1->CheckForChange();
+}
+
+void TMainForm::Cut1Click() { RichEdit1->cut(); }
+void TMainForm::Copy1Click() { RichEdit1->copy(); }
+void TMainForm::Paste1Click() { RichEdit1->paste(); }
+void TMainForm::SelectAll1Click() { RichEdit1->SelectAllText(); }
+void TMainForm::Exit1Click() { close(); }
+
+// ---- Help menu -------------------------------------------------------------
+
+void TMainForm::Help2Click() {
+  if (HelpForm != nullptr) HelpForm->exec();
+}
+
+void TMainForm::About1Click() {
+  if (AboutForm != nullptr) AboutForm->exec();
+}
+
+void TMainForm::CorvalaCompanyWebSite1Click() { toolkit::OpenWebPage(QString::fromLatin1(appinfo::kMakerWebSite)); }
+
+void TMainForm::LanguageIdentifierWebSite1Click() {
+  toolkit::OpenWebPage(QString::fromLatin1(appinfo::kProductWebSite));
+}

@@ -1,0 +1,122 @@
+// The main window: the language list and module commands on the left, the
+// text window, Identify and Clear buttons and the result panel on the right,
+// the status line below. It owns one identifier of the engine and reaches
+// the engine only through the seven li functions.
+#pragma once
+
+#include <QMainWindow>
+
+#include "corvala/langid.h"
+#include "toolkit/Panel.h"
+#include "toolkit/RichEdit.h"
+#include "toolkit/Splitter.h"
+
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Controls and menu entries, named as designed (also their objectName).
+  toolkit::Panel* Panel2;
+  QStatusBar* StatusBar1;
+  QListWidget* ListBox1;
+  toolkit::Panel* Panel3;
+  toolkit::Panel* Panel4;
+  toolkit::Panel* Panel5;
+  toolkit::Panel* Panel6;
+  toolkit::Splitter* Splitter1;
+  toolkit::Panel* Panel7;
+  toolkit::Panel* Panel8;
+  toolkit::Panel* Panel1;
+  toolkit::Panel* Panel9;
+  toolkit::Panel* Panel10;
+  toolkit::RichEdit* RichEdit1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QLabel* Label1;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  toolkit::Panel* Panel11;
+  QLabel* Label2;
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QAction* OpenLanguage1;
+  QAction* CloseSelectedLanguage1;
+  QMenu* Identification1;
+  QAction* IdentifyLanguage1;
+  QAction* ClearTextWindow1;
+  QMenu* Help1;
+  QAction* Help2;
+  QAction* About1;
+  QMenu* Edit1;
+  QAction* Cut1;
+  QAction* Copy1;
+  QAction* Paste1;
+  QLabel* Label3;
+  QAction* N1;
+  QAction* Exit1;
+  QAction* CorvalaCompanyWebSite1;
+  QAction* SelectAll1;
+  QAction* LanguageIdentifierWebSite1;
+  QAction* OpenTextFile1;
+  QAction* N2;
+  QPushButton* Button5;
+  QAction* OpenAllLanguageModules1;
+
+  // The folder the module commands start from: the program's own, or the
+  // installed modules folder when the program's folder has no module.
+  QString ModulesFolder() const;
+  int32_t Modules() const { return ModuleCount; }
+  void* Identifier() const { return IdentifierHandle; }
+
+public slots:
+  void FormCreate();
+  void FormDestroy();
+  void FormResize();
+  void Panel6Resize();
+  void Panel8Resize();
+  void ShowStatusHint(const QString& hint);
+  void Button1Click();
+  void Button5Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void RichEdit1Change();
+  void OpenTextFile1Click();
+  void Cut1Click();
+  void Copy1Click();
+  void Paste1Click();
+  void SelectAll1Click();
+  void Exit1Click();
+  void Help2Click();
+  void About1Click();
+  void CorvalaCompanyWebSite1Click();
+  void LanguageIdentifierWebSite1Click();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildControls();
+  void BuildMenu();
+  void ConnectHandlers();
+  void OpenModule(const QString& path);
+  void ShowModuleCount();
+  void UpdateButtonsAfterOpen();
+  void CentreInPanel6(QWidget* control);
+  void LoadTextFile(const QString& path);
+
+  void* IdentifierHandle = nullptr;
+  int32_t ErrorCode = 0;
+  int32_t ModuleCount = 0;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,29 @@
+#include "Splitter.h"
+
+#include <QMouseEvent>
+
+namespace toolkit {
+
+namespace {
+constexpr int kMinimumWidth = 30;
+}
+
+Splitter::Splitter(const QString& name, QWidget* parent, DockLayout* layout, QWidget* resized)
+    : QWidget(parent), layout_(layout), resized_(resized) {
+  setObjectName(name);
+  setCursor(Qt::SizeHorCursor);
+}
+
+void Splitter::mousePressEvent(QMouseEvent* event) {
+  pressX_ = event->globalPosition().toPoint().x();
+  startWidth_ = layout_->stripSize(resized_);
+}
+
+void Splitter::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const int width = startWidth_ + event->globalPosition().toPoint().x() - pressX_;
+  const int limit = parentWidget()->width() - kMinimumWidth - this->width();
+  layout_->setStripSize(resized_, std::clamp(width, kMinimumWidth, std::max(kMinimumWidth, limit)));
+}
+
+}  // namespace toolkit
