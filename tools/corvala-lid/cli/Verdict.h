@@ -14,10 +14,15 @@ namespace corvala::cli {
 
 // Thresholds, chosen by cross-validation on held-out declaration text
 // (docs/ACCURACY.md shows the measurement).
-inline constexpr std::size_t kMinCharacters = 8;     // below: und
-inline constexpr float kMinMargin = 0.002f;          // best minus next other language; below: und
-inline constexpr std::size_t kReliableCharacters = 40;
-inline constexpr float kReliableScore = 0.30f;
+// Below 10 characters, or with a margin under 0.005 over the next other
+// language (where the best guess was right for only 30-37% of snippets), the
+// answer is und. A reliable answer (50+ characters, score 0.10+, margin
+// 0.03+) was right for 99.3% of snippets against the full set and 99.6%
+// against the default set.
+inline constexpr std::size_t kMinCharacters = 10;
+inline constexpr float kMinMargin = 0.005f;
+inline constexpr std::size_t kReliableCharacters = 50;
+inline constexpr float kReliableScore = 0.10f;
 inline constexpr float kReliableMargin = 0.03f;
 
 struct Candidate {
