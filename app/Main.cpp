@@ -23,6 +23,7 @@
 #include "toolkit/Hints.h"
 
 TMainForm* MainForm = nullptr;
+TMainForm::IdentifierFactory TMainForm::CreateIdentifier = &liCreateLanguageIdentifier;
 
 namespace {
 
@@ -245,7 +246,7 @@ void TMainForm::ConnectHandlers() {
 // ---- Start, end, layout ----------------------------------------------------
 
 void TMainForm::FormCreate() {
-  IdentifierHandle = liCreateLanguageIdentifier(0, 0, &ErrorCode);
+  IdentifierHandle = CreateIdentifier(0, 0, &ErrorCode);
   ModuleCount = 0;
   Label2->setText(QString());
   Panel11->setCaption(QString());

@@ -71,6 +71,11 @@ public:
   QPushButton* Button5;
   QAction* OpenAllLanguageModules1;
 
+  // How the window creates its identifier; tests replace it to see the
+  // window without one.
+  using IdentifierFactory = void*(LI_CALL*)(uint32_t, uint32_t, int32_t*);
+  static IdentifierFactory CreateIdentifier;
+
   // The folder the module commands start from: the program's own, or the
   // installed modules folder when the program's folder has no module.
   QString ModulesFolder() const;

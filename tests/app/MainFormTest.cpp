@@ -368,6 +368,26 @@ private slots:
     QCOMPARE(THelpForm::HelpLines().size(), 81);
   }
 
+  void withoutAnIdentifierTheEngineIsNeverCalled() {
+    TMainForm::CreateIdentifier = [](uint32_t, uint32_t, int32_t* error) -> void* {
+      *error = LI_ERROR_NO_MEMORY;
+      return nullptr;
+    };
+    TMainForm broken;
+    TMainForm::CreateIdentifier = &liCreateLanguageIdentifier;
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors[0].contains(QStringLiteral("could not be created")));
+    QVERIFY(!broken.Button1->isEnabled());
+    QVERIFY(!broken.Button5->isEnabled());
+    QVERIFY(!broken.OpenLanguage1->isEnabled());
+    QVERIFY(!broken.IdentifyLanguage1->isEnabled());
+    broken.Button5Click();  // a null handle never reaches the engine
+    broken.RichEdit1->setPlainText(EnglishText(300));
+    broken.Button4Click();
+    QVERIFY(!broken.Button4->isEnabled());
+    QCOMPARE(broken.ListBox1->count(), 0);
+  }
+
   void aboutWindowHasAFixedSize() {
     TAboutForm about;
     about.show();
