@@ -93,7 +93,9 @@ TEST_F(ApiTest, FailedOpensLeaveEverythingAsItWas) {
   const struct {
     std::string path;
     int32_t code;
-  } cases[] = {{dir.File("missing.lid"), LI_ERROR_MODULE_OPEN}, {shortPath, LI_ERROR_MODULE_READ}};
+  } cases[] = {{dir.File("missing.lid"), LI_ERROR_MODULE_OPEN},
+               {shortPath, LI_ERROR_MODULE_READ},
+               {dir.Path(), LI_ERROR_MODULE_READ}};  // a folder opens but reads nothing
   for (const auto& c : cases) {
     char name[80] = "untouched";
     int32_t id = 42;

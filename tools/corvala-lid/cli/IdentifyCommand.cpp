@@ -18,6 +18,7 @@
 #include "ReadInput.h"
 #include "EngineErrors.h"
 #include "Identifier.h"
+#include "JsonLine.h"
 #include "ModuleCatalog.h"
 #include "Utf8.h"
 #include "Verdict.h"
@@ -26,8 +27,7 @@ namespace corvala::cli {
 
 namespace {
 
-// ordered_json keeps the input object's keys in their order.
-using json = nlohmann::ordered_json;
+using json = Json;
 
 // Scores as the shortest decimal that reads back as the same float.
 double JsonScore(float score) {
@@ -195,36 +195,17 @@ private:
       if (mode_ == Mode::Lines) {
         doc.text = std::move(line);
       } else {
-        ParseJsonLine(line, doc);
+        JsonLine parsed = ParseJsonLine(line, args_.field);
+        doc.object = std::move(parsed.object);
+        doc.hasObject = parsed.hasObject;
+        doc.text = std::move(parsed.text);
+        doc.problem = std::move(parsed.problem);
       }
       Queue(std::move(doc));
     }
     if (in->bad()) {
       std::cerr << "corvala-lid: " << name << ": read error\n";
       failed_ = true;
-    }
-  }
-
-  void ParseJsonLine(const std::string& line, Document& doc) const {
-    if (line.find_first_not_of(" \t") == std::string::npos) return;  // an empty document
-    json object = json::parse(line, nullptr, /*allow_exceptions=*/false);
-    if (object.is_discarded()) {
-      doc.problem = "malformed JSON";
-      return;
-    }
-    if (!object.is_object()) {
-      doc.problem = "not a JSON object";
-      return;
-    }
-    doc.object = std::move(object);
-    doc.hasObject = true;
-    const auto text = doc.object.find(args_.field);
-    if (text == doc.object.end()) {
-      doc.problem = "no \"" + args_.field + "\" field";
-    } else if (!text->is_string()) {
-      doc.problem = "the \"" + args_.field + "\" field is not a string";
-    } else {
-      doc.text = text->get<std::string>();
     }
   }
 
