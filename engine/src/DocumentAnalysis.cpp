@@ -57,8 +57,12 @@ float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& langu
     const NgramEntry* match = Lookup(language, slot.Hash);
     if (match != nullptr && match->Count != 0) dot += int64_t{slot.Count} * match->Count;
   }
-  if (dot == 0 || document.Norm == 0.0f || language.Norm == 0.0f) return 0.0f;
-  const double normProduct = static_cast<double>(document.Norm) * static_cast<double>(language.Norm);
+  return CosineScore(dot, document.Norm, language.Norm);
+}
+
+float CosineScore(int64_t dot, float documentNorm, float languageNorm) {
+  if (dot == 0 || documentNorm == 0.0f || languageNorm == 0.0f) return 0.0f;
+  const double normProduct = static_cast<double>(documentNorm) * static_cast<double>(languageNorm);
   return static_cast<float>(static_cast<double>(dot) / std::sqrt(normProduct));
 }
 

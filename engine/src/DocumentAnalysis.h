@@ -21,6 +21,11 @@ void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t len
 // language's norm is taken as stored in its module.
 float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& language);
 
+// The score from a dot product and the two norms: 0 when any of them is 0,
+// else dot / sqrt(documentNorm * languageNorm) formed in double and rounded
+// to a float.
+float CosineScore(int64_t dot, float documentNorm, float languageNorm);
+
 // Offers one language to the list of the best four.
 void AddCandidate(LanguageIDListT& list, float score, const char* languageName, int32_t languageID);
 

@@ -84,7 +84,7 @@ LI_EXPORT void LI_CALL liEndDocument(void* handle, LanguageIDListT* result, int3
     Store(error, LI_ERROR_BAD_CALL);
     return;
   }
-  const LanguageIdentifierT* identifier = FromHandle(handle);
+  LanguageIdentifierT* identifier = FromHandle(handle);
   if (identifier == nullptr || !identifier->HasDocument()) {
     std::memset(result, 0, sizeof *result);
     Store(error, LI_ERROR_BAD_CALL);

@@ -56,10 +56,12 @@ int32_t LanguageIdentifierT::OpenLanguage(const char* path, char* name, int32_t*
   if (languageID != nullptr) *languageID = table->LanguageID;
   table->Next = LanguageList;
   LanguageList = table;
+  indexCurrent_ = false;
   return kOk;
 }
 
 int32_t LanguageIdentifierT::CloseLanguage(const char* name, int32_t languageID) {
+  indexCurrent_ = false;
   if (languageID != 0) {
     RemoveFirst(LanguageList, [&](const LangIDHashTableT& t) { return t.LanguageID == languageID; });
   } else if (name != nullptr) {
@@ -90,8 +92,13 @@ void LanguageIdentifierT::AnalyzeText(const unsigned char* text, uint32_t length
   AddText(*DocumentTable, text, length, width, error);
 }
 
-void LanguageIdentifierT::EndDocument(LanguageIDListT& result) const {
-  RankLanguages(*DocumentTable, LanguageList, result);
+void LanguageIdentifierT::EndDocument(LanguageIDListT& result) {
+  if (!indexCurrent_) indexCurrent_ = index_.Build(LanguageList);
+  if (indexCurrent_) {
+    index_.Rank(*DocumentTable, result);
+  } else {
+    RankLanguages(*DocumentTable, LanguageList, result);  // no memory for the index
+  }
 }
 
 }  // namespace corvala

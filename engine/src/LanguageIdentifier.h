@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "LanguageIndex.h"
 #include "NgramTable.h"
 #include "corvala/langid.h"
 
@@ -33,10 +34,15 @@ public:
 
   // Both require HasDocument().
   void AnalyzeText(const unsigned char* text, uint32_t length, uint32_t width, int32_t* error);
-  void EndDocument(LanguageIDListT& result) const;
+  void EndDocument(LanguageIDListT& result);
 
   LangIDHashTableT* LanguageList = nullptr;   // most recently opened first; owned
   LangIDHashTableT* DocumentTable = nullptr;  // created by the first StartDocument; owned
+
+private:
+  // Built on the first ranking after the language list changed.
+  LanguageIndex index_;
+  bool indexCurrent_ = false;
 };
 
 }  // namespace corvala

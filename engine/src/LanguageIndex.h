@@ -1,0 +1,44 @@
+// An index over every loaded language: for each trigram hash, the languages
+// whose table a lookup finds it in, with their counts. Ranking a document
+// then asks the index once per document trigram instead of probing every
+// language's table, and gives exactly the scores of the table lookups: the
+// dot products are the same integer sums, and a trigram that a table holds
+// but its 20-probe lookup cannot reach is left out, as the lookup leaves it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "NgramTable.h"
+#include "corvala/langid.h"
+
+namespace corvala {
+
+class LanguageIndex {
+public:
+  // Indexes the chained language list (front first). Returns false when
+  // memory runs out; the index is then empty and callers rank without it.
+  bool Build(const LangIDHashTableT* languages) noexcept;
+
+  // As RankLanguages(document, languages, list) for the indexed list.
+  void Rank(const LangIDHashTableT& document, LanguageIDListT& list) noexcept;
+
+private:
+  struct Posting {
+    uint32_t language;  // position in the list, front first
+    uint32_t count;
+  };
+  struct Bucket {
+    uint32_t hash;      // 0: empty (no document trigram hashes to 0)
+    uint32_t begin;     // postings [begin, end)
+    uint32_t end;
+  };
+  const Bucket* Find(uint32_t hash) const;
+
+  std::vector<const LangIDHashTableT*> languages_;
+  std::vector<Posting> postings_;
+  std::vector<Bucket> buckets_;  // open addressing, a power of two
+  std::vector<int64_t> dots_;
+};
+
+}  // namespace corvala
