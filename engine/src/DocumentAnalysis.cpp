@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace corvala {
 
@@ -28,24 +29,156 @@ const NgramEntry* Lookup(const LangIDHashTableT& table, uint32_t hash) {
 
 }  // namespace
 
-void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
-             int32_t* error) {
+namespace {
+
+template <typename OnSlot>
+void CountWindows(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
+                  int32_t* error, OnSlot onSlot) {
   if (width == 0) return;  // windows would never advance
   if (length < kCharactersPerNgram) return;
   const uint64_t windowBytes = uint64_t{kCharactersPerNgram} * width;
   for (uint64_t start = 0; start + windowBytes <= length; start += width) {
-    const NgramEntry occurrence{HashNgram(text + start, static_cast<uint32_t>(windowBytes)), 1};
+    const NgramEntry occurrence{width == 1 ? HashTrigramBytes(text + start)
+                                           : HashNgram(text + start, static_cast<uint32_t>(windowBytes)),
+                                1};
     // Grow until the occurrence has a place; only a failed allocation stops
     // it, and then this one occurrence goes uncounted.
-    while (document.FindOrAdd(occurrence) == nullptr) {
+    NgramEntry* slot = nullptr;
+    bool grew = false;
+    while ((slot = document.FindOrAdd(occurrence)) == nullptr) {
       int32_t growError = kOk;
       document.Grow(&growError);
       if (growError != kOk) {
         *error = growError;
         break;
       }
+      grew = true;
+    }
+    onSlot(slot, grew);
+  }
+}
+
+// Division by the table size through a precomputed reciprocal (Lemire's
+// fastmod): exact for every 32-bit dividend and divisor.
+class FastModulo {
+public:
+  explicit FastModulo(uint32_t divisor)
+      : divisor_(divisor), multiplier_(UINT64_MAX / divisor + 1) {}
+  uint32_t operator()(uint32_t value) const {
+    const uint64_t low = multiplier_ * value;
+    __extension__ using Wide = unsigned __int128;  // a GCC and clang extension
+    return static_cast<uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
+  }
+
+private:
+  uint32_t divisor_;
+  uint64_t multiplier_;
+};
+
+constexpr uint64_t kExactFloatLimit = uint64_t{1} << 24;
+
+// Counting for a character width of 1, the common case, with the same
+// results as FindOrAdd bit for bit (a test compares them): the probe
+// sequence with a precomputed modulo, and the norm kept as an exact integer
+// for as long as every float step would be exact (below 2^24), after which
+// the float updates take over from the same value.
+void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_t length, int32_t* error,
+                  OccupiedSlots& occupied) {
+  if (length < kCharactersPerNgram) return;
+  const float startNorm = document.Norm;
+  bool exactNorm = startNorm >= 0.0f && startNorm < static_cast<float>(kExactFloatLimit) &&
+                   startNorm == static_cast<float>(static_cast<uint64_t>(startNorm));
+  uint64_t exact = exactNorm ? static_cast<uint64_t>(startNorm) : 0;
+  FastModulo modulo(document.TableSize);
+
+  auto updateNorm = [&](uint32_t before, uint32_t after) {
+    if (exactNorm) {
+      exact = exact - uint64_t{before} * before + uint64_t{after} * after;
+      if (exact < kExactFloatLimit) return;
+      exactNorm = false;  // this step rounds once from the exact value, as the float chain does
+      document.Norm = static_cast<float>(exact);
+      return;
+    }
+    document.Norm = UpdatedNorm(document.Norm, before, after);
+  };
+
+  for (uint32_t start = 0; start + kCharactersPerNgram <= length; ++start) {
+    const uint32_t hash = HashTrigramBytes(text + start);
+    NgramEntry* placed = nullptr;
+    for (;;) {
+      const uint32_t size = document.TableSize;
+      NgramEntry* const slots = document.Slots;
+      uint32_t s = modulo(hash);
+      if (s == 0) s = 1;
+      for (uint32_t k = 0; k < document.MaxProbes; ++k) {
+        NgramEntry& slot = slots[s];
+        if (slot.Hash == hash) {
+          const uint32_t before = slot.Count;
+          const uint32_t after = before < kMaxCount ? before + 1 : kMaxCount;
+          if (after != before) {
+            updateNorm(before, after);
+            slot.Count = static_cast<uint16_t>(after);
+          }
+          placed = &slot;
+          break;
+        }
+        if (slot.Hash == 0 && slot.Count == 0) {
+          slot.Hash = hash;
+          slot.Count = 1;
+          updateNorm(0, 1);
+          placed = &slot;
+          break;
+        }
+        uint64_t next = uint64_t{s} + uint64_t{k} * k;
+        while (next >= size) next -= size;
+        s = next == 0 ? 1 : static_cast<uint32_t>(next);
+      }
+      if (placed != nullptr) break;
+      // No place within the probe limit: grow (which keeps Norm) and retry.
+      if (exactNorm) document.Norm = static_cast<float>(exact);
+      int32_t growError = kOk;
+      document.Grow(&growError);
+      if (growError != kOk) {
+        *error = growError;
+        break;
+      }
+      occupied.complete = false;  // slots moved
+      modulo = FastModulo(document.TableSize);
+    }
+    if (placed != nullptr && placed->Count == 1 && occupied.complete) {
+      try {
+        occupied.slots.push_back(static_cast<uint32_t>(placed - document.Slots));
+      } catch (const std::bad_alloc&) {
+        occupied.complete = false;
+      }
     }
   }
+  if (exactNorm) document.Norm = static_cast<float>(exact);
+}
+
+}  // namespace
+
+void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
+             int32_t* error) {
+  CountWindows(document, text, length, width, error, [](NgramEntry*, bool) {});
+}
+
+void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
+             int32_t* error, OccupiedSlots& occupied) {
+  if (width == 1) {
+    AddBytesFast(document, text, length, error, occupied);
+    return;
+  }
+  CountWindows(document, text, length, width, error, [&](NgramEntry* slot, bool grew) {
+    if (grew) occupied.complete = false;
+    // A count of 1 right after adding 1 means the slot was empty before.
+    if (!occupied.complete || slot == nullptr || slot->Count != 1) return;
+    try {
+      occupied.slots.push_back(static_cast<uint32_t>(slot - document.Slots));
+    } catch (const std::bad_alloc&) {
+      occupied.complete = false;
+    }
+  });
 }
 
 float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& language) {

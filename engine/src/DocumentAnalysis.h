@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "NgramTable.h"
 #include "corvala/langid.h"
@@ -16,6 +17,19 @@ namespace corvala {
 // Never stores 0.
 void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
              int32_t* error);
+
+// The slots a document occupies, in the order they were filled, so that a
+// new document clears and a ranking visits only those. `complete` turns
+// false when the table grows (slots move) or memory for the list runs out;
+// the callers then fall back to the whole table.
+struct OccupiedSlots {
+  std::vector<uint32_t> slots;
+  bool complete = false;
+};
+
+// AddText that also records newly occupied slots.
+void AddText(LangIDHashTableT& document, const unsigned char* text, uint32_t length, uint32_t width,
+             int32_t* error, OccupiedSlots& occupied);
 
 // Cosine similarity of the document with a language, as a 32-bit float. The
 // language's norm is taken as stored in its module.

@@ -83,19 +83,28 @@ int32_t LanguageIdentifierT::StartDocument() {
     }
     DocumentTable = table;
   }
-  DocumentTable->Clear();  // keeps the size it has grown to
+  // Emptied, keeping the size it has grown to. When every occupied slot is
+  // known and they are few, only those are emptied.
+  if (occupied_.complete && occupied_.slots.size() < DocumentTable->TableSize / 8) {
+    for (uint32_t i : occupied_.slots) DocumentTable->Slots[i] = NgramEntry{0, 0};
+    DocumentTable->Norm = 0.0f;
+  } else {
+    DocumentTable->Clear();
+  }
+  occupied_.slots.clear();
+  occupied_.complete = true;
   return kOk;
 }
 
 void LanguageIdentifierT::AnalyzeText(const unsigned char* text, uint32_t length, uint32_t width,
                                       int32_t* error) {
-  AddText(*DocumentTable, text, length, width, error);
+  AddText(*DocumentTable, text, length, width, error, occupied_);
 }
 
 void LanguageIdentifierT::EndDocument(LanguageIDListT& result) {
   if (!indexCurrent_) indexCurrent_ = index_.Build(LanguageList);
   if (indexCurrent_) {
-    index_.Rank(*DocumentTable, result);
+    index_.Rank(*DocumentTable, result, occupied_.complete ? &occupied_.slots : nullptr);
   } else {
     RankLanguages(*DocumentTable, LanguageList, result);  // no memory for the index
   }

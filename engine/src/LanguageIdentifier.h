@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "DocumentAnalysis.h"
 #include "LanguageIndex.h"
 #include "NgramTable.h"
 #include "corvala/langid.h"
@@ -43,6 +44,8 @@ private:
   // Built on the first ranking after the language list changed.
   LanguageIndex index_;
   bool indexCurrent_ = false;
+  // The document's occupied slots, for clearing and ranking.
+  OccupiedSlots occupied_;
 };
 
 }  // namespace corvala

@@ -76,19 +76,24 @@ const LanguageIndex::Bucket* LanguageIndex::Find(uint32_t hash) const {
   }
 }
 
-void LanguageIndex::Rank(const LangIDHashTableT& document, LanguageIDListT& list) noexcept {
+void LanguageIndex::Accumulate(const NgramEntry& slot) {
+  if (slot.Count == 0) return;
+  const Bucket* bucket = Find(slot.Hash);
+  if (bucket == nullptr) return;
+  for (uint32_t p = bucket->begin; p < bucket->end; ++p) {
+    dots_[postings_[p].language] += int64_t{slot.Count} * postings_[p].count;
+  }
+}
+
+void LanguageIndex::Rank(const LangIDHashTableT& document, LanguageIDListT& list,
+                         const std::vector<uint32_t>* occupied) noexcept {
   std::memset(&list, 0, sizeof list);
   std::fill(dots_.begin(), dots_.end(), 0);
-  if (!buckets_.empty()) {
-    for (uint32_t i = 0; i < document.TableSize; ++i) {
-      const NgramEntry& slot = document.Slots[i];
-      if (slot.Count == 0) continue;
-      const Bucket* bucket = Find(slot.Hash);
-      if (bucket == nullptr) continue;
-      for (uint32_t p = bucket->begin; p < bucket->end; ++p) {
-        dots_[postings_[p].language] += int64_t{slot.Count} * postings_[p].count;
-      }
-    }
+  // The dot products are integer sums: the order of the visits changes nothing.
+  if (!buckets_.empty() && occupied != nullptr) {
+    for (uint32_t i : *occupied) Accumulate(document.Slots[i]);
+  } else if (!buckets_.empty()) {
+    for (uint32_t i = 0; i < document.TableSize; ++i) Accumulate(document.Slots[i]);
   }
   for (std::size_t l = 0; l < languages_.size(); ++l) {
     const LangIDHashTableT& language = *languages_[l];

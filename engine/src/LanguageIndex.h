@@ -21,7 +21,10 @@ public:
   bool Build(const LangIDHashTableT* languages) noexcept;
 
   // As RankLanguages(document, languages, list) for the indexed list.
-  void Rank(const LangIDHashTableT& document, LanguageIDListT& list) noexcept;
+  // With `occupied`, only those document slots are visited (they must be
+  // every occupied slot); without, the whole table is scanned.
+  void Rank(const LangIDHashTableT& document, LanguageIDListT& list,
+            const std::vector<uint32_t>* occupied = nullptr) noexcept;
 
 private:
   struct Posting {
@@ -34,6 +37,7 @@ private:
     uint32_t end;
   };
   const Bucket* Find(uint32_t hash) const;
+  void Accumulate(const NgramEntry& slot);
 
   std::vector<const LangIDHashTableT*> languages_;
   std::vector<Posting> postings_;

@@ -29,6 +29,13 @@ static_assert(sizeof(NgramEntry) == 8, "a slot is 8 bytes in memory");
 
 uint32_t HashNgram(const unsigned char* bytes, uint32_t length);
 
+// HashNgram of exactly three bytes: h stays below 2^24 over three steps, so
+// the folded terms are 0 and the hash is b0*4096 + b1*64 + b2 (0 becomes 1).
+inline uint32_t HashTrigramBytes(const unsigned char* bytes) {
+  const uint32_t h = (uint32_t{bytes[0]} << 12) + (uint32_t{bytes[1]} << 6) + bytes[2];
+  return h == 0 ? 1 : h;
+}
+
 class LangIDHashTableT {
 public:
   // Create: stores 0, or -1 (leaving the table without slots, for the caller
@@ -69,6 +76,48 @@ public:
 
 // The norm after a slot's count moves from `before` to `after`: the squares
 // are formed exactly and the result is rounded once to a 32-bit float.
-float UpdatedNorm(float norm, uint32_t before, uint32_t after);
+inline float UpdatedNorm(float norm, uint32_t before, uint32_t after) {
+  const double beforeSquared = static_cast<double>(uint64_t{before} * before);
+  const double afterSquared = static_cast<double>(uint64_t{after} * after);
+  return static_cast<float>(static_cast<double>(norm) - beforeSquared + afterSquared);
+}
+
+// Inline: it runs once per trigram window and once per lookup.
+inline NgramEntry* LangIDHashTableT::FindOrAdd(const NgramEntry& entry) {
+  const uint32_t hash = entry.Hash;
+  const uint32_t amount = entry.Count;
+  if (hash == 0 && amount == 0) return &Slots[0];  // an all-empty entry is never stored
+
+  uint32_t s = hash % TableSize;
+  if (s == 0) s = 1;
+  for (uint32_t k = 0; k < MaxProbes; ++k) {
+    NgramEntry& slot = Slots[s];
+    if (slot.Hash == hash) {
+      if (amount != 0) {
+        const uint32_t before = slot.Count;
+        const uint32_t sum = before + amount;
+        const uint32_t after = sum > kMaxCount ? kMaxCount : sum;
+        if (after != before) {
+          Norm = UpdatedNorm(Norm, before, after);
+          slot.Count = static_cast<uint16_t>(after);
+        }
+      }
+      return &slot;
+    }
+    if (slot.Hash == 0 && slot.Count == 0) {
+      if (amount != 0) {
+        slot.Hash = hash;
+        slot.Count = static_cast<uint16_t>(amount);
+        Norm = UpdatedNorm(Norm, 0, amount);
+      }
+      return &slot;
+    }
+    // The step after probe k is k squared, starting with k = 0: the second
+    // probe looks at the first slot again. Modules depend on this sequence.
+    s = static_cast<uint32_t>((uint64_t{s} + uint64_t{k} * k) % TableSize);
+    if (s == 0) s = 1;
+  }
+  return nullptr;
+}
 
 }  // namespace corvala

@@ -162,8 +162,14 @@ TEST_F(AllocationFailureTest, DocumentGrowth) {
         return code;
       },
       [&](int32_t code, bool failed) {
-        EXPECT_EQ(code, failed ? LI_ERROR_NO_MEMORY : LI_OK);
-        if (failed) ++growthFailures;
+        // A failed growth stores -1; the document's list of occupied slots
+        // is optional, and losing it changes no result.
+        if (failed) {
+          EXPECT_TRUE(code == LI_ERROR_NO_MEMORY || code == LI_OK) << code;
+        } else {
+          EXPECT_EQ(code, LI_OK);
+        }
+        if (code == LI_ERROR_NO_MEMORY) ++growthFailures;
         int32_t error = 0;
         LanguageIDListT result;
         liEndDocument(handle, &result, &error);

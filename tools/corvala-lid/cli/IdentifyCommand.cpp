@@ -218,8 +218,11 @@ private:
   void Flush() {
     std::vector<Outcome> outcomes(batch_.size());
     const std::size_t jobs = std::min(workers_.size(), batch_.size());
+    // Each worker takes one contiguous share, so no two write neighbouring outcomes.
     auto work = [&](std::size_t worker) {
-      for (std::size_t i = worker; i < batch_.size(); i += jobs) outcomes[i] = Process(batch_[i], *workers_[worker]);
+      const std::size_t begin = batch_.size() * worker / jobs;
+      const std::size_t end = batch_.size() * (worker + 1) / jobs;
+      for (std::size_t i = begin; i < end; ++i) outcomes[i] = Process(batch_[i], *workers_[worker]);
     };
     if (jobs <= 1) {
       if (!batch_.empty()) work(0);

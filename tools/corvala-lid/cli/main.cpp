@@ -6,6 +6,10 @@
 #include "Commands.h"
 
 int main(int argc, char** argv) {
+  // The streams are used on their own, never mixed with stdio: unsynchronised
+  // they read and write in blocks instead of a character at a time.
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
   CLI::App app{"Corvala Language Identifier: tells which language a text is written in."};
   app.require_subcommand(1);
   app.set_version_flag("--version", corvala::cli::ToolVersion());

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Compares corvala-lid with other language identifiers on the same held-out
+# documents: top-1 accuracy (ISO 639-3) and documents per second at about
+# 100, 200 and 1000 characters. corvala-lid runs with modules built without
+# the held-out articles; the peers come from npm at the versions pinned in
+# package.json / package-lock.json.
+#
+# usage: bench/peers/run.sh     (prints Markdown tables)
+set -eu
+cd "$(dirname "$0")/../.."
+work=build/peers
+tool=build/release/tools/corvala-lid/corvala-lid
+cmake --preset release >/dev/null
+cmake --build --preset release --target corvala-lid >/dev/null
+scripts/udhr/corpus.sh build/udhr 2>/dev/null
+(cd bench/peers && npm ci --silent --no-audit --no-fund)
+node bench/peers/prepare.mjs build/udhr/corpus.jsonl modules/default.txt "$work"
+rm -rf "$work/modules" && mkdir -p "$work/modules"
+"$tool" build-set "$work/training.jsonl" "$work/modules" 2>/dev/null
+
+echo "| tool | characters | documents | top-1 accuracy | documents per second |"
+echo "|---|---:|---:|---:|---:|"
+repeats=20  # every document set is timed $repeats times over
+for n in 100 200 1000; do
+  docs=$work/docs-$n
+  : > "$docs.timed.txt"
+  for i in $(seq $repeats); do cat "$docs.txt" >> "$docs.timed.txt"; done
+  for jobs in 1 2; do
+    start=$(date +%s.%N)
+    "$tool" identify --lines --json -j "$jobs" --modules "$work/modules" < "$docs.timed.txt" > "$docs.out-$jobs"
+    end=$(date +%s.%N)
+    # Accuracy from the best candidate, as for the peers (und abstains).
+    node -e '
+      const fs = require("fs");
+      const [docsPath, outPath, seconds, jobs, n, repeats] = process.argv.slice(1);
+      const docs = fs.readFileSync(docsPath, "utf8").split("\n").filter(Boolean).map(JSON.parse);
+      const answers = fs.readFileSync(outPath, "utf8").split("\n").slice(0, docs.length)
+        .map((l) => (JSON.parse(l).candidates[0] || {}).iso639_3);
+      const right = answers.filter((a, i) => a === docs[i].iso).length;
+      const rate = Math.round(docs.length * repeats / seconds);
+      console.log(`| corvala-lid -j ${jobs} | ${n} | ${docs.length} | ${(100 * right / docs.length).toFixed(2)}% | ${rate} |`);
+    ' "$docs.jsonl" "$docs.out-$jobs" "$(echo "$end - $start" | bc -l)" "$jobs" "$n" "$repeats"
+  done
+  node bench/peers/peers.mjs "$docs.jsonl" "$repeats" | node -e '
+    const n = process.argv[1];
+    for (const line of require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean)) {
+      const r = JSON.parse(line);
+      console.log(`| ${r.tool} | ${n} | ${r.documents} | ${(100 * r.accuracy).toFixed(2)}% | ${Math.round(r.perSecond)} |`);
+    }' "$n"
+done
