@@ -7,7 +7,7 @@ import fs from 'node:fs'
 import { createRequire } from 'node:module'
 import { franc } from 'franc'
 import { franc as francAll } from 'franc-all'
-import { eld } from 'eld'
+import { eld } from 'eld/medium'
 import * as tinyld from 'tinyld'
 
 const require = createRequire(import.meta.url)
