@@ -180,6 +180,32 @@ private slots:
     QCOMPARE(Result(), QStringLiteral("Language Identified: "));
   }
 
+  void aCutNameIsRemovedByItsIdentifier() {
+    // A module whose name has 78 characters: the engine hands out 75, which
+    // match no loaded name, so the entry closes by its identifier instead.
+    QByteArray module(100, '\0');
+    const char numbers[] = {0, 0, 0, 0, 0, 0, 0, 2, 0x41, char(0xC8), 0, 0, 0, 0, 0, 9};
+    module.append(numbers, sizeof numbers);
+    module.append(QByteArray(78, 'L')).append(QByteArray(2, '\0'));
+    const char slotRecords[] = {0, 0, 0, 0, 0, 0, 0, 0x06, 0x28, char(0xE3), 0, 5};
+    module.append(slotRecords, sizeof slotRecords);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.lid"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(module);
+    file.close();
+    toolkit::SetNextDialogAnswer({path});
+    form->Button1Click();
+    QCOMPARE(form->ListBox1->count(), 1);
+    QCOMPARE(form->ListBox1->item(0)->text().size(), 75);
+    form->ListBox1->setCurrentRow(0);
+    form->Button2Click();
+    form->RichEdit1->setPlainText(QStringLiteral("abc"));
+    form->IdentifyLanguage1->trigger();
+    QCOMPARE(Result(), QStringLiteral("Language Identified: "));  // nothing is left loaded
+  }
+
   void identifyShowsResultAndSimilarLanguages_data() {
     QTest::addColumn<QStringList>("modules");
     QTest::addColumn<QString>("panel");
