@@ -23,6 +23,14 @@ const QString kModules = QStringLiteral(CORVALA_MODULES_DIR);
 
 QString Module(const QString& file) { return kModules + QLatin1Char('/') + file; }
 
+// Writes `bytes` to a file in `dir` and returns its path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
+  return path;
+}
+
 QString EnglishText(int characters) {
   const QString sentence = QStringLiteral(
       "The library on the corner of our street opens early on Saturdays, and children come with their parents. ");
@@ -147,11 +155,7 @@ private slots:
 
   void failedModuleIsNotListedNorCounted() {
     QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.lid"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(150, 'x'));
-    file.close();
+    const QString broken = WriteFile(dir, QStringLiteral("broken.lid"), QByteArray(150, 'x'));
     toolkit::SetNextDialogAnswer({broken, Module(QStringLiteral("english.lid")), dir.path()});
     form->Button1Click();
     QCOMPARE(form->ListBox1->count(), 1);
@@ -190,11 +194,7 @@ private slots:
     const char slotRecords[] = {0, 0, 0, 0, 0, 0, 0, 0x06, 0x28, char(0xE3), 0, 5};
     module.append(slotRecords, sizeof slotRecords);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("long.lid"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(module);
-    file.close();
+    const QString path = WriteFile(dir, QStringLiteral("long.lid"), module);
     toolkit::SetNextDialogAnswer({path});
     form->Button1Click();
     QCOMPARE(form->ListBox1->count(), 1);
@@ -290,11 +290,7 @@ private slots:
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sample.txt"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
+    const QString path = WriteFile(dir, QStringLiteral("sample.txt"), bytes);
     form->RichEdit1->setPlainText(QStringLiteral("previous text"));
     toolkit::SetNextDialogAnswer({path});
     form->OpenTextFile1Click();
@@ -312,11 +308,7 @@ private slots:
 
   void rtfKeepsBasicFormatting() {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("styled.rtf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\\rtf1 plain {\\b bold} {\\i italic} {\\ul under}}");
-    file.close();
+    const QString path = WriteFile(dir, QStringLiteral("styled.rtf"), "{\\rtf1 plain {\\b bold} {\\i italic} {\\ul under}}");
     toolkit::SetNextDialogAnswer({path});
     form->OpenTextFile1Click();
     QTextCursor cursor(form->RichEdit1->document());
