@@ -76,6 +76,19 @@ def _read_table(folder: Path) -> dict:
     return table
 
 
+def _header_iso(path: str) -> str:
+    """The ISO 639-3 code in a module's header, where corvala-lid wrote one."""
+    try:
+        with open(path, "rb") as module:
+            header = module.read(18)
+    except OSError:
+        return "und"
+    if len(header) == 18 and header[:8] == b"CORVLID\0":
+        code = header[10:18].split(b"\0", 1)[0].decode("ascii", "replace")
+        return code or "und"
+    return "und"
+
+
 def _raise_for(code: int, path: str) -> None:
     if code == LI_OK:
         return
@@ -138,8 +151,7 @@ class Identifier:
             self._engine.liOpenLanguage(self._checked_handle(), path.encode(), name, ctypes.byref(language_id),
                                         ctypes.byref(error))
         _raise_for(error.value, path)
-        if iso639_3 is not None:
-            self._iso_by_id[language_id.value] = iso639_3
+        self._iso_by_id[language_id.value] = iso639_3 or _header_iso(path)
         return name.value.decode("utf-8", "replace"), language_id.value
 
     def close_language(self, name: Optional[str] = None, id: int = 0) -> None:

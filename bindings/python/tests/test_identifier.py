@@ -42,10 +42,11 @@ def test_bad_modules_raise_the_right_exceptions(tmp_path):
 def test_open_and_close_languages():
     folder = corvala_langid.default_modules_folder()
     with Identifier() as identifier:
-        name, language_id = identifier.open_language(folder / "english.lid", "eng")
+        name, language_id = identifier.open_language(folder / "english.lid")
         assert name == "English" and language_id > 0
-        identifier.open_language(folder / "german.lid", "deu")
-        assert [c.name for c in identifier.identify("the house of the people", top=4)][0] == "English"
+        identifier.open_language(folder / "german.lid")
+        best = identifier.identify("the house of the people", top=4)[0]
+        assert (best.name, best.iso639_3) == ("English", "eng")  # the code comes from the module's header
         identifier.close_language(id=language_id)
         assert [c.name for c in identifier.identify("the house of the people")] == ["German"]
         identifier.close_language(name="German")
