@@ -39,6 +39,10 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
 bool ValidateUtf8(std::string_view text, std::string& repaired) {
   std::size_t i = 0;
   while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII, the common byte
+      ++i;
+      continue;
+    }
     const std::size_t length = SequenceLength(text, i);
     if (length == 0) break;
     i += length;

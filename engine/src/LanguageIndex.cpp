@@ -28,6 +28,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     buckets_.clear();
     std::vector<Entry> entries;
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
+      if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
       const auto language = static_cast<uint32_t>(languages_.size());
       languages_.push_back(table);
       auto& probed = const_cast<LangIDHashTableT&>(*table);  // lookups (amount 0) change nothing
@@ -52,7 +53,9 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     for (std::size_t i = 0; i < entries.size();) {
       const uint32_t hash = entries[i].hash;
       const auto begin = static_cast<uint32_t>(postings_.size());
-      for (; i < entries.size() && entries[i].hash == hash; ++i) postings_.push_back({entries[i].language, entries[i].count});
+      for (; i < entries.size() && entries[i].hash == hash; ++i) {
+        postings_.push_back({static_cast<uint16_t>(entries[i].language), static_cast<uint16_t>(entries[i].count)});
+      }
       std::size_t b = Spread(hash) & (capacity - 1);
       while (buckets_[b].hash != 0) b = (b + 1) & (capacity - 1);
       buckets_[b] = Bucket{hash, begin, static_cast<uint32_t>(postings_.size())};

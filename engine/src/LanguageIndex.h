@@ -17,7 +17,8 @@ namespace corvala {
 class LanguageIndex {
 public:
   // Indexes the chained language list (front first). Returns false when
-  // memory runs out; the index is then empty and callers rank without it.
+  // memory runs out (or, beyond any real use, for more than 65,536
+  // languages); the index is then empty and callers rank without it.
   bool Build(const LangIDHashTableT* languages) noexcept;
 
   // As RankLanguages(document, languages, list) for the indexed list.
@@ -27,9 +28,10 @@ public:
             const std::vector<uint32_t>* occupied = nullptr) noexcept;
 
 private:
+  // Four bytes, so that a trigram's postings share cache lines.
   struct Posting {
-    uint32_t language;  // position in the list, front first
-    uint32_t count;
+    uint16_t language;  // position in the list, front first
+    uint16_t count;
   };
   struct Bucket {
     uint32_t hash;      // 0: empty (no document trigram hashes to 0)

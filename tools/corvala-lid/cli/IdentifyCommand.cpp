@@ -11,7 +11,6 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "Commands.h"
@@ -81,18 +80,25 @@ json CandidatesJson(const Verdict& verdict, std::size_t top) {
   return candidates;
 }
 
+void AppendScore(std::string& out, float score) {
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.4f", static_cast<double>(score));
+  out.append(text, static_cast<std::size_t>(length));
+}
+
 std::string PlainLine(const Document& doc, const Verdict& verdict, std::size_t top, bool withLabel) {
-  std::ostringstream out;
-  if (withLabel) out << doc.label << '\t';
-  char score[32];
-  std::snprintf(score, sizeof score, "%.4f", static_cast<double>(verdict.score));
-  out << verdict.lang << '\t' << verdict.name << '\t' << score << '\t'
-      << (verdict.reliable ? "reliable" : "unreliable");
+  std::string out;
+  out.reserve(64);
+  if (withLabel) out.append(doc.label).push_back('\t');
+  out.append(verdict.lang).push_back('\t');
+  out.append(verdict.name).push_back('\t');
+  AppendScore(out, verdict.score);
+  out.append(verdict.reliable ? "\treliable" : "\tunreliable");
   for (std::size_t i = 1; i < std::min(top, verdict.candidates.size()); ++i) {
-    std::snprintf(score, sizeof score, "%.4f", static_cast<double>(verdict.candidates[i].score));
-    out << '\t' << verdict.candidates[i].iso6393 << ':' << score;
+    out.append("\t").append(verdict.candidates[i].iso6393).push_back(':');
+    AppendScore(out, verdict.candidates[i].score);
   }
-  return out.str();
+  return out;
 }
 
 class IdentifyRun {
