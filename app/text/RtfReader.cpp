@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "TextDecoding.h"
 #include "Utf8.h"
@@ -148,21 +149,21 @@ private:
       pendingSkip_ = state_.unicodeSkip;
     } else if (word == "ansicpg" && hasParameter) {
       utf8CodePage_ = parameter == 65001;
-    } else if (word == "emdash") {
-      Emit(0x2014);
-    } else if (word == "endash") {
-      Emit(0x2013);
-    } else if (word == "bullet") {
-      Emit(0x2022);
-    } else if (word == "lquote") {
-      Emit(0x2018);
-    } else if (word == "rquote") {
-      Emit(0x2019);
-    } else if (word == "ldblquote") {
-      Emit(0x201C);
-    } else if (word == "rdblquote") {
-      Emit(0x201D);
+    } else if (const char32_t symbol = SymbolOf(word); symbol != 0) {
+      Emit(symbol);
     }
+  }
+
+  // Control words that stand for one character.
+  static char32_t SymbolOf(std::string_view word) {
+    static constexpr std::pair<std::string_view, char32_t> kSymbols[] = {
+        {"emdash", 0x2014}, {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    };
+    for (const auto& [name, symbol] : kSymbols) {
+      if (word == name) return symbol;
+    }
+    return 0;
   }
 
   void HexByte() {

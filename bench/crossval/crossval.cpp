@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Identifier.h"
 #include "ModuleBuilder.h"
 #include "TrainingCorpus.h"
 #include "corvala/langid.h"
@@ -69,27 +70,6 @@ std::vector<std::string> Snippets(const std::string& text, std::size_t length, s
   return snippets;
 }
 
-class Identifier {
-public:
-  Identifier() { handle_ = liCreateLanguageIdentifier(0, 0, &error_); }
-  ~Identifier() { liDeleteLanguageIdentifier(handle_, &error_); }
-  void Open(const std::string& path) {
-    liOpenLanguage(handle_, path.c_str(), nullptr, nullptr, &error_);
-    if (error_ != LI_OK) throw std::runtime_error(path + ": cannot open module");
-  }
-  LanguageIDListT Rank(const std::string& text) {
-    LanguageIDListT result;
-    liStartDocument(handle_, &error_);
-    liAnalyzeDocumentText(handle_, text.data(), static_cast<uint32_t>(text.size()), 1, &error_);
-    liEndDocument(handle_, &result, &error_);
-    return result;
-  }
-
-private:
-  void* handle_ = nullptr;
-  int32_t error_ = 0;
-};
-
 struct Tally {
   std::map<std::size_t, std::pair<std::size_t, std::size_t>> byLength;  // right, total
   std::map<std::pair<std::string, std::string>, std::size_t> confused;
@@ -133,8 +113,8 @@ int Run(const Options& options) {
   for (std::size_t fold = 0; fold < options.folds; ++fold) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
-    Identifier all;
-    Identifier selected;
+    corvala::cli::Identifier all;
+    corvala::cli::Identifier selected;
     std::vector<std::pair<const Declaration*, std::string>> heldOut;
     for (const Declaration& d : corpus) {
       std::vector<std::size_t> training;
@@ -154,16 +134,18 @@ int Run(const Options& options) {
         std::cerr << d.code << ": cannot build\n";
         return 1;
       }
-      all.Open(path);
-      if (defaultFiles.count(d.file)) selected.Open(path);
+      if (all.Open(path) != LI_OK || (defaultFiles.count(d.file) && selected.Open(path) != LI_OK)) {
+        std::cerr << path << ": cannot open module\n";
+        return 1;
+      }
       heldOut.emplace_back(&d, test);
     }
     for (const auto& [declaration, text] : heldOut) {
       const bool inDefault = defaultFiles.count(declaration->file) > 0;
       for (std::size_t length : kLengths) {
         for (const std::string& snippet : Snippets(text, length, options.perLength)) {
-          auto score = [&](Identifier& identifier, Tally& tally) {
-            const LanguageIDListT ranking = identifier.Rank(snippet);
+          auto score = [&](corvala::cli::Identifier& identifier, Tally& tally) {
+            const LanguageIDListT ranking = identifier.Identify(snippet);
             auto isoOf = [&](int32_t id) {
               const auto it = byId.find(id);
               return it == byId.end() ? std::string("und") : it->second->iso6393;

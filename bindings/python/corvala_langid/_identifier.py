@@ -174,7 +174,7 @@ class Identifier:
             chosen = sorted(files)
         opened = []
         for file in chosen:
-            language_id, iso = files.get(file, (0, "und"))
+            _, iso = files.get(file, (0, "und"))
             opened.append(self.open_language(folder / file, iso))
         return opened
 

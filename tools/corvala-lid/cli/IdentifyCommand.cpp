@@ -26,7 +26,6 @@ namespace corvala::cli {
 
 namespace {
 
-using json = Json;
 
 // Scores as the shortest decimal that reads back as the same float.
 double JsonScore(float score) {
@@ -60,7 +59,7 @@ struct Document {
   std::string label;     // file name, or "file:line"
   std::string text;
   std::string problem;   // why it could not be read or parsed ("" when fine)
-  json object;           // --jsonl: the input object
+  Json object;           // --jsonl: the input object
   bool hasObject = false;
 };
 
@@ -71,8 +70,8 @@ struct Outcome {
   bool failed = false;
 };
 
-json CandidatesJson(const Verdict& verdict, std::size_t top) {
-  json candidates = json::array();
+Json CandidatesJson(const Verdict& verdict, std::size_t top) {
+  Json candidates = Json::array();
   for (std::size_t i = 0; i < std::min(top, verdict.candidates.size()); ++i) {
     const Candidate& c = verdict.candidates[i];
     candidates.push_back({{"name", c.name}, {"iso639_3", c.iso6393}, {"id", c.id}, {"score", JsonScore(c.score)}});
@@ -269,17 +268,17 @@ private:
 
   std::string Format(Document& doc, const Verdict& verdict) const {
     if (mode_ == Mode::JsonLines) {
-      json out = doc.hasObject ? std::move(doc.object) : json::object();
+      Json out = doc.hasObject ? std::move(doc.object) : Json::object();
       out["lang"] = verdict.lang;
       out["name"] = verdict.name;
       out["score"] = JsonScore(verdict.score);
       out["reliable"] = verdict.reliable;
       if (args_.topGiven) out["candidates"] = CandidatesJson(verdict, args_.top);
       if (!doc.problem.empty()) out["error"] = doc.problem;
-      return out.dump(-1, ' ', false, json::error_handler_t::replace);
+      return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     if (args_.json) {
-      json out = json::object();
+      Json out = Json::object();
       if (mode_ == Mode::Files) out["input"] = doc.label;
       out["lang"] = verdict.lang;
       out["name"] = verdict.name;
@@ -287,7 +286,7 @@ private:
       out["reliable"] = verdict.reliable;
       out["candidates"] = CandidatesJson(verdict, args_.top);
       if (!doc.problem.empty()) out["error"] = doc.problem;
-      return out.dump(-1, ' ', false, json::error_handler_t::replace);
+      return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
     return PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
   }
