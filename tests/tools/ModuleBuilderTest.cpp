@@ -116,6 +116,38 @@ TEST(ModuleBuilder, LargeCountsAreScaledOrSaturatedNeverWrapped) {
   EXPECT_EQ(scaled->Norm, static_cast<float>(SumOfSquares(*scaled)));
 }
 
+TEST(ModuleBuilder, SeveralTextsWeighTheSameAndPowerFlattensCounts) {
+  // A long text of "xyz" and a short one of "klm": each weighs the same, so
+  // both trigrams get the full count, whatever the lengths.
+  std::string longText, shortText;
+  for (int i = 0; i < 1000; ++i) longText += "xyz ";
+  for (int i = 0; i < 10; ++i) shortText += "klm ";
+  const TrigramCounter large = Count(longText), small = Count(shortText);
+  BuildOptions options;
+  options.power = 0.5;
+  auto table = BuildTable({&large, &small}, options, "Both", 3);
+  auto countOf = [](LangIDHashTableT& t, const std::string& trigram) {
+    const NgramEntry* entry = t.FindOrAdd({HashNgram(reinterpret_cast<const unsigned char*>(trigram.data()), 3), 0});
+    return entry == nullptr ? 0 : entry->Count;
+  };
+  EXPECT_EQ(countOf(*table, "xyz"), countOf(*table, "klm"));
+  EXPECT_EQ(table->Norm, static_cast<float>(SumOfSquares(*table)));
+
+  // "aaa" 4 times as often as "bbb": the square root halves the ratio.
+  const TrigramCounter skewed = Count("aaaaaa bbb");  // aaa 4, bbb 1
+  auto flattened = BuildTable(skewed, options, "Flat", 4);
+  EXPECT_EQ(countOf(*flattened, "aaa"), 65535);
+  EXPECT_EQ(countOf(*flattened, "bbb"), 32768);
+
+  // The same texts give the same bytes: modules are rebuilt bit-identically.
+  auto again = BuildTable({&large, &small}, options, "Both", 3);
+  ASSERT_EQ(again->TableSize, table->TableSize);
+  for (uint32_t i = 0; i < table->TableSize; ++i) {
+    EXPECT_EQ(again->Slots[i].Hash, table->Slots[i].Hash);
+    EXPECT_EQ(again->Slots[i].Count, table->Slots[i].Count);
+  }
+}
+
 TEST(ModuleBuilder, NamesAreCheckedForWhatCallersReceive) {
   const struct {
     std::string name;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "ModuleHeader.h"
 #include "NgramTable.h"
@@ -34,6 +35,11 @@ struct BuildOptions {
   uint32_t keepMostFrequent = 0;  // 0 keeps every trigram
   bool scaleCounts = true;        // large counts scaled into 16 bits, else saturated
   double loadFactor = 0.5;        // occupied share of the slots
+  // Counts are stored as count^power, scaled into 16 bits. Below 1 this
+  // flattens the profile, so that a module built from much text and one
+  // built from little compare with a document on a fair footing; 1 keeps
+  // raw counts.
+  double power = 1.0;
 };
 
 struct ModuleInfo {
@@ -46,6 +52,13 @@ struct ModuleInfo {
 // Norm equal to the exact sum of squared counts rounded to a float.
 std::unique_ptr<LangIDHashTableT> BuildTable(const TrigramCounter& counter, const BuildOptions& options,
                                              const std::string& name, int32_t languageID);
+
+// The same from several texts of one language (translations, a legal text):
+// each text weighs the same, whatever its length, as its trigram
+// frequencies are summed; the sum is stored as power and scaling make it.
+std::unique_ptr<LangIDHashTableT> BuildTable(const std::vector<const TrigramCounter*>& sources,
+                                             const BuildOptions& options, const std::string& name,
+                                             int32_t languageID);
 
 // Writes the module; returns an empty string, or what went wrong. The file
 // appears complete or not at all (it is written beside and renamed).

@@ -41,8 +41,13 @@ std::vector<Declaration> ReadTrainingCorpus(const std::string& path) {
       json.at("file").get_to(d.file);
       json.at("id").get_to(d.id);
       json.at("source").get_to(d.source);
-      json.at("preamble").get_to(d.preamble);
-      json.at("articles").get_to(d.articles);
+      if (json.contains("preamble")) json.at("preamble").get_to(d.preamble);
+      if (json.contains("articles")) json.at("articles").get_to(d.articles);
+      if (json.contains("texts")) {
+        for (const nlohmann::json& text : json.at("texts")) {
+          d.texts.push_back({text.at("source").get<std::string>(), text.at("text").get<std::string>()});
+        }
+      }
       declarations.push_back(std::move(d));
     } catch (const nlohmann::json::exception& e) {
       throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": " + e.what());

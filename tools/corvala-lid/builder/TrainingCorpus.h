@@ -1,5 +1,6 @@
 // The training corpus: one JSON object per line and per language, as
-// scripts/udhr/extract.mjs writes it.
+// scripts/udhr/extract.mjs writes it, with the further texts that
+// scripts/l10n/corpus.py adds ("texts": [{source, text}...]).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,12 @@
 #include <vector>
 
 namespace corvala::builder {
+
+// Further running text of the language, from another source.
+struct SourceText {
+  std::string source;  // where it comes from: package and version
+  std::string text;
+};
 
 struct Declaration {
   std::string code;     // the source's own code for this text
@@ -19,6 +26,7 @@ struct Declaration {
   std::string source;
   std::vector<std::string> preamble;
   std::vector<std::vector<std::string>> articles;  // paragraphs of each article
+  std::vector<SourceText> texts;  // other sources; a language may have only these
 
   // The text of the given articles (all when `articles` is empty), with the
   // preamble, paragraphs separated by line breaks.

@@ -38,22 +38,30 @@ void AddTableOptions(CLI::App* command, BuildOptions& options, bool& noScale) {
                     "saturate counts above 65535 instead of scaling all counts into 16 bits");
   command->add_option("--load-factor", options.loadFactor, "share of the slots that trigrams occupy")
       ->check(CLI::Range(0.05, 0.95));
+  command->add_option("--power", options.power,
+                      "store count^P scaled into 16 bits (1 keeps raw counts; below 1 flattens the profile)")
+      ->check(CLI::Range(0.1, 1.0));
 }
 
 
 uint32_t Saturate32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
 
-// Builds and writes one module; returns an empty string or the error.
-std::string BuildModule(const builder::TrigramCounter& counter, const BuildOptions& options,
+// Builds and writes one module from one or more texts (each weighing the
+// same); returns an empty string or the error.
+std::string BuildModule(const std::vector<const builder::TrigramCounter*>& sources, const BuildOptions& options,
                         const std::string& name, int32_t languageID, builder::ModuleHeader header,
                         const std::string& output, uint32_t* trigrams) {
-  std::unique_ptr<LangIDHashTableT> table = builder::BuildTable(counter, options, name, languageID);
+  std::unique_ptr<LangIDHashTableT> table = sources.size() == 1
+                                                ? builder::BuildTable(*sources.front(), options, name, languageID)
+                                                : builder::BuildTable(sources, options, name, languageID);
   if (table == nullptr) return "out of memory building the table";
   *trigrams = 0;
   for (uint32_t i = 0; i < table->TableSize; ++i) *trigrams += table->Slots[i].Count != 0 ? 1 : 0;
+  uint64_t textBytes = 0;
+  for (const builder::TrigramCounter* source : sources) textBytes += source->TextBytes();
   header.builder = ToolVersion();
   header.trigramCount = *trigrams;
-  header.trainingBytes = Saturate32(counter.TextBytes());
+  header.trainingBytes = Saturate32(textBytes);
   return builder::WriteModule(output, *table, header);
 }
 
@@ -86,7 +94,7 @@ int RunBuild(BuildArguments& args) {
   header.script = args.script;
   uint32_t trigrams = 0;
   const std::string error =
-      BuildModule(counter, args.options, args.name, args.languageID, header, args.output, &trigrams);
+      BuildModule({&counter}, args.options, args.name, args.languageID, header, args.output, &trigrams);
   if (!error.empty()) {
     std::cerr << "corvala-lid build: " << error << '\n';
     return 1;
@@ -106,22 +114,38 @@ int RunBuildSet(BuildSetArguments& args) {
   args.options.scaleCounts = !args.noScale;
   const std::vector<builder::Declaration> declarations = builder::ReadTrainingCorpus(args.corpus);
   std::ostringstream table;
-  table << "id\tiso639_3\tbcp47\tname\tfile\tscript\tsource\tbytes\n";
+  table << "id\tiso639_3\tbcp47\tname\tfile\tscript\tsource\tbytes\ttext_bytes\n";
   for (const builder::Declaration& d : declarations) {
     std::string warning;
     if (const std::string error = builder::CheckName(d.name, &warning); !error.empty() || !warning.empty()) {
       std::cerr << "corvala-lid build-set: " << d.code << ": " << error << warning << '\n';
       return 2;
     }
-    builder::TrigramCounter counter;
-    counter.Add(d.TrainingText());
+    // The declaration, then each further text: one counter per source.
+    std::vector<builder::TrigramCounter> counters;
+    std::string sources, textBytes;
+    auto addSource = [&](const std::string& source, const std::string& text) {
+      counters.emplace_back().Add(text);
+      sources += (sources.empty() ? "" : "; ") + source;
+      textBytes += (textBytes.empty() ? "" : "; ") + std::to_string(text.size());
+    };
+    if (const std::string text = d.TrainingText(); !text.empty()) addSource(d.source, text);
+    for (const builder::SourceText& extra : d.texts) addSource(extra.source, extra.text);
+    std::vector<const builder::TrigramCounter*> counterPointers;
+    for (const builder::TrigramCounter& counter : counters) {
+      if (!counter.Counts().empty()) counterPointers.push_back(&counter);
+    }
+    if (counterPointers.empty()) {
+      std::cerr << "corvala-lid build-set: " << d.code << ": the training text holds no trigram\n";
+      return 1;
+    }
     builder::ModuleHeader header;
     header.iso6393 = d.iso6393;
     header.bcp47 = d.bcp47;
     header.script = d.script;
     const std::string path = args.outputDirectory + "/" + d.file;
     uint32_t trigrams = 0;
-    if (const std::string error = BuildModule(counter, args.options, d.name, d.id, header, path, &trigrams);
+    if (const std::string error = BuildModule(counterPointers, args.options, d.name, d.id, header, path, &trigrams);
         !error.empty()) {
       std::cerr << "corvala-lid build-set: " << d.code << ": " << error << '\n';
       return 1;
@@ -129,7 +153,7 @@ int RunBuildSet(BuildSetArguments& args) {
     // The size follows from the layout: 196 bytes and 6 per slot.
     std::ifstream written(path, std::ios::binary | std::ios::ate);
     table << d.id << '\t' << d.iso6393 << '\t' << d.bcp47 << '\t' << d.name << '\t' << d.file << '\t'
-          << d.script << '\t' << d.source << '\t' << written.tellg() << '\n';
+          << d.script << '\t' << sources << '\t' << written.tellg() << '\t' << textBytes << '\n';
   }
   std::ofstream out(args.outputDirectory + "/languages.tsv", std::ios::binary);
   out << table.str();
