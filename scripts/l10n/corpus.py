@@ -4,9 +4,11 @@ that scripts/udhr/corpus.sh writes: each language's texts go into its
 line's "texts"; languages that only the translations have get a line of
 their own (scripts/l10n/languages.tsv).
 
-usage: corpus.py DECLARATIONS_JSONL OUT_JSONL [--without SOURCE]...
+usage: corpus.py DECLARATIONS_JSONL OUT_JSONL [--without SOURCE]... [--fold K]
 SOURCE is udhr, firefox or libreoffice: the corpus is then built without
-that source's text (to measure on it what the others learnt).
+that source's text (to measure on it what the others learnt). --fold K
+leaves out every fifth line of each translation and every fifth article of
+each declaration, starting at K (0-4), for measuring on what is left out.
 """
 
 import argparse
@@ -24,6 +26,14 @@ HERE = Path(__file__).resolve().parent
 def read_tsv(path: Path) -> list:
     with path.open(encoding="utf-8", newline="") as f:
         return list(csv.DictReader(f, delimiter="\t"))
+
+
+FOLDS = 5
+
+
+def in_fold(index: int, fold) -> bool:
+    """Whether the line or article at index is held out in the fold."""
+    return fold is not None and index % FOLDS == fold
 
 
 def translations() -> dict:
@@ -47,7 +57,12 @@ def main() -> int:
     parser.add_argument("declarations")
     parser.add_argument("out")
     parser.add_argument("--without", action="append", default=[], choices=["udhr", "firefox", "libreoffice"])
+    parser.add_argument("--fold", type=int, choices=range(FOLDS))
     args = parser.parse_args()
+
+    def kept(text: str) -> str:
+        lines = text.splitlines()
+        return "".join(l + "\n" for i, l in enumerate(lines) if not in_fold(i, args.fold))
 
     extra = translations()
     lines, seen = [], set()
@@ -58,8 +73,10 @@ def main() -> int:
             entry = json.loads(raw)
             if "udhr" in args.without:
                 entry["preamble"], entry["articles"] = [], []
+            entry["articles"] = [a for i, a in enumerate(entry["articles"]) if not in_fold(i, args.fold)]
             seen.add(entry["file"])
-            texts = [{"source": d, "text": t} for s, d, t in extra.get(entry["file"], []) if s not in args.without]
+            texts = [{"source": d, "text": kept(t)} for s, d, t in extra.get(entry["file"], [])
+                     if s not in args.without]
             if texts:
                 entry["texts"] = texts
             if entry["preamble"] or entry["articles"] or texts:
@@ -67,7 +84,8 @@ def main() -> int:
     for language in read_tsv(HERE / "languages.tsv"):
         if language["file"] in seen:
             raise SystemExit(f"{language['file']} is already a declaration's module")
-        texts = [{"source": d, "text": t} for s, d, t in extra.get(language["file"], []) if s not in args.without]
+        texts = [{"source": d, "text": kept(t)} for s, d, t in extra.get(language["file"], [])
+                 if s not in args.without]
         if not texts:
             continue
         lines.append({
