@@ -48,13 +48,14 @@ std::vector<std::string> ModuleFiles(std::size_t count) {
   for (std::string line; std::getline(defaults, line);) {
     if (!line.empty() && line[0] != '#') files.push_back(kModules + "/" + line);
   }
+  const std::size_t defaultSet = files.size();
   for (const auto& entry : std::filesystem::directory_iterator(kModules)) {
     if (entry.path().extension() == ".lid" &&
         std::find(files.begin(), files.end(), entry.path().string()) == files.end()) {
       files.push_back(entry.path().string());
     }
   }
-  std::sort(files.begin() + 51, files.end());
+  std::sort(files.begin() + static_cast<std::ptrdiff_t>(defaultSet), files.end());
   if (count < files.size()) files.resize(count);
   return files;
 }
@@ -111,7 +112,7 @@ void BM_EndDocument(benchmark::State& state) {
   }
   liDeleteLanguageIdentifier(identifier, &error);
 }
-BENCHMARK(BM_EndDocument)->ArgsProduct({{1, 10, 100, 470}, {100, 1000, 30000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EndDocument)->ArgsProduct({{1, 10, 100, 481}, {100, 1000, 30000}})->Unit(benchmark::kMicrosecond);
 
 // A whole identification as the tool makes it: start, analyze, end.
 void BM_IdentifyDocument(benchmark::State& state) {
@@ -128,10 +129,10 @@ void BM_IdentifyDocument(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   liDeleteLanguageIdentifier(identifier, &error);
 }
-BENCHMARK(BM_IdentifyDocument)->ArgsProduct({{51, 470}, {200, 1000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdentifyDocument)->ArgsProduct({{116, 481}, {200, 1000}})->Unit(benchmark::kMicrosecond);
 
 void BM_OpenDefaultSet(benchmark::State& state) {
-  const std::vector<std::string> files = ModuleFiles(51);
+  const std::vector<std::string> files = ModuleFiles(116);
   int32_t error = 0;
   for (auto _ : state) {
     void* identifier = liCreateLanguageIdentifier(0, 0, &error);

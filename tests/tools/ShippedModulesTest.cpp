@@ -2,6 +2,7 @@
 // loads through the engine, verifies, and agrees with its table row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,13 +20,14 @@ struct Row {
   int id;
   std::string iso, bcp47, name, file, script, source;
   std::uintmax_t bytes;
+  std::string textBytes;  // per source, separated like the sources
 };
 
 std::vector<Row> ReadTable() {
   std::ifstream in(kModules + "/languages.tsv");
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "id\tiso639_3\tbcp47\tname\tfile\tscript\tsource\tbytes");
+  EXPECT_EQ(line, "id\tiso639_3\tbcp47\tname\tfile\tscript\tsource\tbytes\ttext_bytes");
   std::vector<Row> rows;
   while (std::getline(in, line)) {
     std::istringstream fields(line);
@@ -39,6 +41,7 @@ std::vector<Row> ReadTable() {
     std::getline(fields, row.script, '\t');
     std::getline(fields, row.source, '\t');
     std::getline(fields, bytes, '\t');
+    std::getline(fields, row.textBytes, '\t');
     row.id = std::stoi(id);
     row.bytes = std::stoull(bytes);
     rows.push_back(row);
@@ -63,6 +66,10 @@ TEST(ShippedModules, EveryListedModuleVerifiesAndMatchesItsRow) {
     const std::string path = kModules + "/" + row.file;
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(std::filesystem::file_size(path), row.bytes);
+    // Every source is named with the number of bytes it gave.
+    EXPECT_FALSE(row.source.empty());
+    EXPECT_EQ(std::count(row.source.begin(), row.source.end(), ';'),
+              std::count(row.textBytes.begin(), row.textBytes.end(), ';'));
 
     const corvala::builder::ModuleReport report = corvala::builder::InspectModule(path);
     EXPECT_TRUE(corvala::builder::VerificationProblems(report).empty());

@@ -1,5 +1,5 @@
 """The answer corvala-lid gives for a document: the best language, or "und"
-when the text is too short or the best two languages are too close, and
+when the text is too short or shares nothing with any module, and
 whether it is reliable. The thresholds are the tool's (docs/ACCURACY.md)."""
 
 import struct
@@ -8,10 +8,9 @@ from typing import Dict, List
 from ._identifier import Candidate
 
 MIN_CHARACTERS = 10
-MIN_MARGIN = 0.005
 RELIABLE_CHARACTERS = 50
 RELIABLE_SCORE = 0.10
-RELIABLE_MARGIN = 0.03
+RELIABLE_MARGIN = 0.05
 
 
 
@@ -37,8 +36,6 @@ def judge(text: str, candidates: List[Candidate]) -> Dict[str, object]:
     best = candidates[0]
     next_other = next((c.score for c in candidates[1:] if c.iso639_3 != best.iso639_3), 0.0)
     margin = _f32(best.score - next_other)
-    if margin < _f32(MIN_MARGIN):
-        return verdict
     verdict.update(lang=best.iso639_3, name=best.name, score=best.score,
                    reliable=len(text) >= RELIABLE_CHARACTERS and best.score >= _f32(RELIABLE_SCORE)
                    and margin >= _f32(RELIABLE_MARGIN))

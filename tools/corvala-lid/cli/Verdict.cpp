@@ -25,7 +25,6 @@ Verdict Judge(const LanguageIDListT& result, const ModuleCatalog& catalog, std::
     }
   }
   const float margin = best.score - nextOther;
-  if (margin < kMinMargin) return verdict;
   verdict.lang = best.iso6393;
   verdict.name = best.name;
   verdict.score = best.score;

@@ -1,6 +1,6 @@
 // What the tool answers for one document: the best language, or "und"
-// (undetermined) when the text is too short or the best two languages are
-// too close to tell apart, and whether the answer is reliable.
+// (undetermined) when the text is too short or shares nothing with any
+// module, and whether the answer is reliable.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +12,15 @@
 
 namespace corvala::cli {
 
-// Thresholds, chosen by cross-validation on held-out declaration text
-// (docs/ACCURACY.md shows the measurement).
-// Below 10 characters, or with a margin under 0.005 over the next other
-// language (where the best guess was right for only 30-37% of snippets), the
-// answer is und. A reliable answer (50+ characters, score 0.10+, margin
-// 0.03+) was right for 99.3% of snippets against the full set and 99.6%
-// against the default set.
+// Thresholds, chosen on text held out of every module's training
+// (docs/ACCURACY.md shows the measurement). The answer is the best guess;
+// below 10 characters, or with nothing in common with any module, it is
+// und. A reliable answer (50+ characters, score 0.10+, margin 0.05+ over the
+// next other language) was right for 99.3% of held-out documents.
 inline constexpr std::size_t kMinCharacters = 10;
-inline constexpr float kMinMargin = 0.005f;
 inline constexpr std::size_t kReliableCharacters = 50;
 inline constexpr float kReliableScore = 0.10f;
-inline constexpr float kReliableMargin = 0.03f;
+inline constexpr float kReliableMargin = 0.05f;
 
 struct Candidate {
   std::string name;
