@@ -6,13 +6,14 @@
 
 #include <QMainWindow>
 
+#include "LoadedModules.h"
 #include "corvala/langid.h"
+#include "toolkit/FileDropList.h"
 #include "toolkit/Panel.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/Splitter.h"
 
 class QLabel;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -27,7 +28,7 @@ public:
   // Controls and menu entries, named as designed (also their objectName).
   toolkit::Panel* Panel2;
   QStatusBar* StatusBar1;
-  QListWidget* ListBox1;
+  toolkit::FileDropList* ListBox1;
   toolkit::Panel* Panel3;
   toolkit::Panel* Panel4;
   toolkit::Panel* Panel5;
@@ -113,15 +114,26 @@ private:
   void BuildControls();
   void BuildMenu();
   void ConnectHandlers();
-  void OpenModule(const QString& path);
+  QString OpenModule(const QString& path);
+  void ReportModuleProblems(const QStringList& problems);
   void ShowModuleCount();
   void UpdateButtonsAfterOpen();
   void CentreInPanel6(QWidget* control);
+  void OpenModules(const QStringList& paths);
   void LoadTextFile(const QString& path);
+  void TextFilesDropped(const QStringList& paths);
+  // The status line's own text: the last result or problem, which a hint
+  // covers only while the pointer rests on a control that has one.
+  void ShowStatusText(const QString& text, bool moduleProblem = false);
+  void UpdateMinimumSize();
 
   void* IdentifierHandle = nullptr;
   int32_t ErrorCode = 0;
   int32_t ModuleCount = 0;
+  LoadedModules Loaded;
+  QString StatusText;
+  bool StatusIsModuleProblem = false;
+  QString LastTextFolder;
 };
 
 extern TMainForm* MainForm;
