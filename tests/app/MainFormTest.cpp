@@ -249,7 +249,7 @@ private slots:
     for (const QString& shown : {Status(), errors.first()}) {
       QVERIFY2(shown.contains(QStringLiteral("broken.lid")), qPrintable(shown));
       QVERIFY2(shown.contains(QStringLiteral("empty.lid")), qPrintable(shown));
-      QVERIFY2(shown.count(QStringLiteral("incomplete or not a language module")) == 2, qPrintable(shown));
+      QVERIFY2(shown.count(QString::fromUtf8(clErrorName(LI_ERROR_MODULE_READ))) == 2, qPrintable(shown));
     }
     const QString report = Status();
     // A hint covers the report only while the pointer rests on its control.
