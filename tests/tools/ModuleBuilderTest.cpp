@@ -31,7 +31,7 @@ std::string Build(const TempDirectory& dir, const std::string& text, const Build
                   const std::string& file = "sample.lid") {
   auto table = BuildTable(Count(text), options, "Sample", 41);
   EXPECT_NE(table, nullptr);
-  ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = "eng";
   header.bcp47 = "en";
   header.script = "Latn";
@@ -68,7 +68,7 @@ TEST(ModuleBuilder, ModuleScoresItsOwnTrainingTextOne) {
   EXPECT_EQ(report.header->iso6393, "eng");
   EXPECT_EQ(report.header->bcp47, "en");
   EXPECT_EQ(report.header->script, "Latn");
-  EXPECT_EQ(report.header->formatVersion, kHeaderFormatVersion);
+  EXPECT_EQ(report.header->formatVersion, module_format::kHeaderFormatVersion);
 }
 
 TEST(ModuleBuilder, SameInputGivesTheSameBytes) {
@@ -118,7 +118,8 @@ TEST(ModuleBuilder, LargeCountsAreScaledOrSaturatedNeverWrapped) {
 
 TEST(ModuleBuilder, SeveralTextsWeighTheSameAndPowerFlattensCounts) {
   // A long text of "xyz" and a short one of "klm": each weighs the same, so
-  // both trigrams get the full count, whatever the lengths.
+  // both trigrams get about the full count (the ends of the texts differ
+  // slightly), whatever the lengths; pooled, "klm" would get a tenth.
   std::string longText, shortText;
   for (int i = 0; i < 1000; ++i) longText += "xyz ";
   for (int i = 0; i < 10; ++i) shortText += "klm ";
@@ -130,7 +131,7 @@ TEST(ModuleBuilder, SeveralTextsWeighTheSameAndPowerFlattensCounts) {
     const NgramEntry* entry = t.FindOrAdd({HashNgram(reinterpret_cast<const unsigned char*>(trigram.data()), 3), 0});
     return entry == nullptr ? 0 : entry->Count;
   };
-  EXPECT_EQ(countOf(*table, "xyz"), countOf(*table, "klm"));
+  EXPECT_NEAR(countOf(*table, "xyz"), countOf(*table, "klm"), 65535 * 0.03);
   EXPECT_EQ(table->Norm, static_cast<float>(SumOfSquares(*table)));
 
   // "aaa" 4 times as often as "bbb": the square root halves the ratio.
@@ -187,15 +188,15 @@ TEST(ModuleInspector, FindsMisplacedTrigramsAndWrongNorms) {
 }
 
 TEST(ModuleHeader, RoundTripsAndCutsOverlongFields) {
-  ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = "por";
   header.bcp47 = "pt-BR";
   header.script = "Latn";
   header.builder = "corvala-lid 0.1.0";
   header.trigramCount = 123456;
   header.trainingBytes = 0xFFFFFFFF;
-  const auto bytes = EncodeHeader(header);
-  const auto decoded = DecodeHeader(bytes.data());
+  const auto bytes = module_format::EncodeHeader(header);
+  const auto decoded = module_format::DecodeHeader(bytes.data());
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->bcp47, "pt-BR");
   EXPECT_EQ(decoded->builder, "corvala-lid 0.1.0");
@@ -203,7 +204,7 @@ TEST(ModuleHeader, RoundTripsAndCutsOverlongFields) {
   EXPECT_EQ(decoded->trainingBytes, 0xFFFFFFFFu);
 
   header.bcp47 = std::string(40, 'x');
-  EXPECT_EQ(DecodeHeader(EncodeHeader(header).data())->bcp47, std::string(23, 'x'));
+  EXPECT_EQ(module_format::DecodeHeader(module_format::EncodeHeader(header).data())->bcp47, std::string(23, 'x'));
 }
 
 }  // namespace

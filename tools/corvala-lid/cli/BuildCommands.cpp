@@ -49,7 +49,7 @@ uint32_t Saturate32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : s
 // Builds and writes one module from one or more texts (each weighing the
 // same); returns an empty string or the error.
 std::string BuildModule(const std::vector<const builder::TrigramCounter*>& sources, const BuildOptions& options,
-                        const std::string& name, int32_t languageID, builder::ModuleHeader header,
+                        const std::string& name, int32_t languageID, module_format::ModuleHeader header,
                         const std::string& output, uint32_t* trigrams) {
   std::unique_ptr<LangIDHashTableT> table = sources.size() == 1
                                                 ? builder::BuildTable(*sources.front(), options, name, languageID)
@@ -88,7 +88,7 @@ int RunBuild(BuildArguments& args) {
     std::cerr << "corvala-lid build: the sample text holds no trigram\n";
     return 1;
   }
-  builder::ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = args.iso6393;
   header.bcp47 = args.bcp47;
   header.script = args.script;
@@ -139,7 +139,7 @@ int RunBuildSet(BuildSetArguments& args) {
       std::cerr << "corvala-lid build-set: " << d.code << ": the training text holds no trigram\n";
       return 1;
     }
-    builder::ModuleHeader header;
+    module_format::ModuleHeader header;
     header.iso6393 = d.iso6393;
     header.bcp47 = d.bcp47;
     header.script = d.script;
