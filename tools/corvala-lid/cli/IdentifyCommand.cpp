@@ -16,27 +16,17 @@
 #include "Commands.h"
 #include "ReadInput.h"
 #include "EngineErrors.h"
+#include "EngineSpans.h"
 #include "Identifier.h"
 #include "JsonLine.h"
 #include "ModuleCatalog.h"
+#include "SpanOutput.h"
 #include "Utf8.h"
 #include "Verdict.h"
 
 namespace corvala::cli {
 
 namespace {
-
-
-// Scores as the shortest decimal that reads back as the same float.
-double JsonScore(float score) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(score));
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(score));
-    if (std::strtof(text, nullptr) == score) break;
-  }
-  return std::strtod(text, nullptr);
-}
 
 enum class Mode { Files, Lines, JsonLines };
 
@@ -52,6 +42,7 @@ struct IdentifyArguments {
   std::string modules;
   std::vector<std::string> languages;
   bool all = false;
+  bool spans = false;
 };
 
 // One document as read, before identification.
@@ -259,14 +250,20 @@ private:
       outcome.failed = true;
       text = repaired;
     }
-    const Verdict verdict = doc.problem.empty()
-                                ? Judge(identifier.Identify(text), *catalog_, utf8::CountCharacters(text))
-                                : Verdict{};
-    outcome.line = Format(doc, verdict);
+    Verdict verdict = doc.problem.empty()
+                          ? Judge(identifier.Identify(text), *catalog_, utf8::CountCharacters(text))
+                          : Verdict{};
+    spans::SpanResult runs;
+    if (args_.spans && doc.problem.empty()) {
+      EngineSpans finder(identifier, *catalog_);
+      runs = spans::FindSpans(finder, text, {verdict.lang, verdict.name, verdict.score, verdict.reliable});
+      verdict.reliable = runs.document.reliable;  // not reliable when clearly mixed
+    }
+    outcome.line = Format(doc, verdict, runs);
     return outcome;
   }
 
-  std::string Format(Document& doc, const Verdict& verdict) const {
+  std::string Format(Document& doc, const Verdict& verdict, const spans::SpanResult& runs) const {
     if (mode_ == Mode::JsonLines) {
       Json out = doc.hasObject ? std::move(doc.object) : Json::object();
       out["lang"] = verdict.lang;
@@ -274,6 +271,7 @@ private:
       out["score"] = JsonScore(verdict.score);
       out["reliable"] = verdict.reliable;
       if (args_.topGiven) out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (args_.spans) AddSpansJson(out, runs);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -285,10 +283,13 @@ private:
       out["score"] = JsonScore(verdict.score);
       out["reliable"] = verdict.reliable;
       out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (args_.spans) AddSpansJson(out, runs);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    return PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
+    std::string line = PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
+    if (args_.spans) line += SpansText(runs, mode_ != Mode::Files);
+    return line;
   }
 
   void ReportProgress() {
@@ -321,9 +322,15 @@ Examples:
   corvala-lid identify --lines -j 4 < sentences.txt > languages.tsv
   corvala-lid identify --jsonl --field body < posts.jsonl > posts.lang.jsonl
   corvala-lid identify --languages eng,deu,fra --lines < mixed.txt
+  corvala-lid identify --spans --json forum-thread.txt
 
 Output (files and --lines): language (ISO 639-3, or und), name, score,
 reliable|unreliable, and with --top N the next candidates as iso:score.
+With --spans, each file's runs of one language follow on indented lines
+(characters, bytes, language, name, score, reliability) with each language's
+share; with --lines, two more fields: the runs as lang:start-end in
+characters, and the shares as lang:percent. A clearly mixed text is never
+reliable as a whole.
 Text is read as UTF-8.)";
 
 }  // namespace
@@ -348,6 +355,8 @@ void AddIdentifyCommand(CLI::App& app, int& status) {
                                                       "module names), comma-separated")
       ->delimiter(',');
   command->add_flag("--all", args->all, "every shipped module, not only the default set");
+  command->add_flag("--spans", args->spans, "also the runs of one language in each text, with their byte and "
+                                            "character offsets, and each language's share");
   command->callback([args, &status] { status = IdentifyRun(*args).Run(); });
 }
 

@@ -19,4 +19,7 @@ struct JsonLine {
 
 JsonLine ParseJsonLine(const std::string& line, const std::string& field);
 
+// A score as the shortest decimal that reads back as the same float.
+double JsonScore(float score);
+
 }  // namespace corvala::cli
