@@ -8,12 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "EngineSpans.h"
-#include "Identifier.h"
-#include "ModuleCatalog.h"
-#include "SpanFinder.h"
 #include "Utf8.h"
-#include "Verdict.h"
+#include "corvala/language.hpp"
 
 namespace {
 
@@ -39,37 +35,30 @@ std::string Text(bool mixed, std::size_t characters) {
   return text.substr(0, end);
 }
 
-struct Setup {
-  corvala::cli::ModuleCatalog catalog{CORVALA_MODULES_DIR};
-  corvala::cli::Identifier identifier;
-  Setup() {
-    for (const auto* entry : catalog.Default()) identifier.Open(entry->file);
-  }
-};
-
-Setup& Shared() {
-  static Setup setup;
-  return setup;
+corvala::LanguageIdentifier& DefaultSet() {
+  static corvala::LanguageIdentifier identifier = [] {
+    const corvala::LanguageCatalog catalog;
+    corvala::LanguageIdentifier opened;
+    for (int32_t index : catalog.Select("")) opened.Open(catalog, index);
+    return opened;
+  }();
+  return identifier;
 }
 
 void BM_IdentifyWhole(benchmark::State& state) {
-  Setup& setup = Shared();
   const std::string text = Text(state.range(0) == 1, static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
-    const auto verdict = corvala::cli::Judge(setup.identifier.Identify(text), setup.catalog,
-                                             corvala::utf8::CountCharacters(text));
+    const clVerdict verdict = DefaultSet().Identify(text);
     benchmark::DoNotOptimize(verdict.score);
   }
   state.SetLabel(state.range(0) == 1 ? "mixed" : "german");
 }
 
 void BM_FindSpans(benchmark::State& state) {
-  Setup& setup = Shared();
   const std::string text = Text(state.range(0) == 1, static_cast<std::size_t>(state.range(1)));
-  corvala::cli::EngineSpans finder(setup.identifier, setup.catalog);
   for (auto _ : state) {
-    const auto result = corvala::spans::FindSpans(finder, text);
-    benchmark::DoNotOptimize(result.spans.size());
+    const auto found = DefaultSet().FindSpans(text);
+    benchmark::DoNotOptimize(found.runs.size());
   }
   state.SetLabel(state.range(0) == 1 ? "mixed" : "german");
 }

@@ -1,8 +1,5 @@
 #include "JsonLine.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace corvala::cli {
 
 namespace {
@@ -56,16 +53,6 @@ JsonLine ParseJsonLine(const std::string& line, const std::string& field) {
     result.text = text->get<std::string>();
   }
   return result;
-}
-
-double JsonScore(float score) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(score));
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(score));
-    if (std::strtof(text, nullptr) == score) break;
-  }
-  return std::strtod(text, nullptr);
 }
 
 }  // namespace corvala::cli

@@ -19,7 +19,4 @@ struct JsonLine {
 
 JsonLine ParseJsonLine(const std::string& line, const std::string& field);
 
-// A score as the shortest decimal that reads back as the same float.
-double JsonScore(float score);
-
 }  // namespace corvala::cli

@@ -20,51 +20,52 @@ std::string Score(float score) {
 
 }  // namespace
 
-void AddSpansJson(Json& out, const spans::SpanResult& result) {
+void AddSpansJson(Json& out, const LanguageIdentifier::Spans& found) {
   Json spans = Json::array();
-  for (const spans::Span& span : result.spans) {
-    spans.push_back({{"byte_start", span.byteBegin},
+  for (const clSpan& span : found.runs) {
+    spans.push_back({{"byte_start", span.byteStart},
                      {"byte_end", span.byteEnd},
-                     {"char_start", span.charBegin},
+                     {"char_start", span.charStart},
                      {"char_end", span.charEnd},
-                     {"lang", span.answer.lang},
-                     {"name", span.answer.name},
-                     {"score", JsonScore(span.answer.score)},
-                     {"reliable", span.answer.reliable}});
+                     {"lang", span.language},
+                     {"name", span.name},
+                     {"score", clScoreDecimal(span.score)},
+                     {"reliable", span.reliable != 0}});
   }
   Json languages = Json::array();
-  for (const spans::LanguageShare& share : result.languages) {
-    languages.push_back({{"lang", share.lang}, {"name", share.name}, {"share", share.share}});
+  for (const clLanguageShare& share : found.languages) {
+    languages.push_back({{"lang", share.language}, {"name", share.name}, {"share", share.share}});
   }
   out["spans"] = std::move(spans);
   out["languages"] = std::move(languages);
 }
 
-std::string SpansText(const spans::SpanResult& result, bool oneLine) {
+std::string SpansText(const LanguageIdentifier::Spans& found, bool oneLine) {
   std::string out;
   if (oneLine) {
     out += '\t';
-    for (std::size_t i = 0; i < result.spans.size(); ++i) {
-      const spans::Span& span = result.spans[i];
+    for (std::size_t i = 0; i < found.runs.size(); ++i) {
+      const clSpan& span = found.runs[i];
       if (i > 0) out += ' ';
-      out += span.answer.lang + ':' + std::to_string(span.charBegin) + '-' + std::to_string(span.charEnd);
+      out += std::string(span.language) + ':' + std::to_string(span.charStart) + '-' + std::to_string(span.charEnd);
     }
     out += '\t';
-    for (std::size_t i = 0; i < result.languages.size(); ++i) {
+    for (std::size_t i = 0; i < found.languages.size(); ++i) {
       if (i > 0) out += ' ';
-      out += result.languages[i].lang + ':' + Percent(result.languages[i].share);
+      out += std::string(found.languages[i].language) + ':' + Percent(found.languages[i].share);
     }
     return out;
   }
-  for (const spans::Span& span : result.spans) {
-    out += "\n  characters " + std::to_string(span.charBegin) + '-' + std::to_string(span.charEnd) + " (bytes " +
-           std::to_string(span.byteBegin) + '-' + std::to_string(span.byteEnd) + ")\t" + span.answer.lang + '\t' +
-           span.answer.name + '\t' + Score(span.answer.score) +
-           (span.answer.reliable ? "\treliable" : "\tunreliable");
+  for (const clSpan& span : found.runs) {
+    out += "\n  characters " + std::to_string(span.charStart) + '-' + std::to_string(span.charEnd) + " (bytes " +
+           std::to_string(span.byteStart) + '-' + std::to_string(span.byteEnd) + ")\t" + span.language + '\t' +
+           span.name + '\t' + Score(span.score) + (span.reliable != 0 ? "\treliable" : "\tunreliable");
   }
-  if (!result.languages.empty()) {
+  if (!found.languages.empty()) {
     out += "\n  languages:";
-    for (const spans::LanguageShare& share : result.languages) out += ' ' + share.lang + ' ' + Percent(share.share);
+    for (const clLanguageShare& share : found.languages) {
+      out += ' ' + std::string(share.language) + ' ' + Percent(share.share);
+    }
   }
   return out;
 }

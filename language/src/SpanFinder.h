@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvala::spans {
+namespace corvala::language {
 
 // One language's score in a ranking, variants of a language already folded
 // into one language code.
@@ -98,4 +98,4 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
 SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
                      const SpanOptions& options = {});
 
-}  // namespace corvala::spans
+}  // namespace corvala::language

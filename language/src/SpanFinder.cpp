@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-namespace corvala::spans {
+namespace corvala::language {
 
 namespace {
 
@@ -252,4 +252,4 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   return result;
 }
 
-}  // namespace corvala::spans
+}  // namespace corvala::language
