@@ -114,7 +114,7 @@ def default_files() -> set:
 
 def main() -> int:
     parser = argparse.ArgumentParser()
-    parser.add_argument("--power", type=float, default=0.7)
+    parser.add_argument("--power", type=float, default=0.5)
     parser.add_argument("--keep", type=int, default=3000)
     parser.add_argument("--set", choices=["default", "all"], default="default")
     parser.add_argument("--lengths", default="50,200,1000")

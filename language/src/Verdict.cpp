@@ -52,7 +52,7 @@ void Judge(const clCandidate* candidates, int count, std::size_t characters, boo
   std::memcpy(verdict.name, best.name, sizeof verdict.name);
   verdict.score = best.score;
   verdict.reliable = characters >= kReliableCharacters && best.score >= kReliableScore &&
-                     best.score <= kMaxTrustedScore && margin >= kReliableMargin;
+                     best.score <= kMaxTrustedScore && margin >= kReliableMargin * (1.0f - nextOther);
 }
 
 }  // namespace corvala::language

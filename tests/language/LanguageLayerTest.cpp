@@ -58,6 +58,10 @@ TEST(LanguageLayer, VerdictRules) {
        {Make("deu", high), Make("deu", high - narrow), Make("nld", high - wide - narrow)}, longText, "deu", true, 3},
       {"the margin is to the next other language",
        {Make("deu", high), Make("deu", high - narrow), Make("nld", high - between)}, longText, "deu", false, 3},
+      {"one script, high scores: a small margin is a large share of the room left",
+       {Make("rus", 0.80f), Make("bul", 0.78f)}, longText, "rus", true, 2},
+      {"the same margin between low scores is not reliable", {Make("eng", 0.30f), Make("fra", 0.28f)}, longText,
+       "eng", false, 2},
       {"low score is not reliable", {Make("eng", lang::kReliableScore / 2)}, longText, "eng", false, 1},
       {"a score above 1 is never reliable", {Make("eng", 1.5f), Make("fra", 0.2f)}, longText, "eng", false, 2},
   };
