@@ -6,7 +6,9 @@ namespace confidence {
 
 namespace {
 
-QString Score(float score) { return QString::number(clScoreDecimal(score)); }
+constexpr int kScoreDecimals = 4;  // as the command-line tool prints scores
+
+QString Score(float score) { return QString::number(score, 'f', kScoreDecimals); }
 
 QString Text(const char* field, size_t size) {
   return QString::fromUtf8(field, static_cast<qsizetype>(strnlen(field, size)));

@@ -579,9 +579,7 @@ void TMainForm::LoadTextFile(const QString& path) {
                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(decoded.problem)));
       return;
     }
-    QString text = QString::fromStdString(decoded.utf8);
-    decoded = apptext::DecodedText();
-    RichEdit1->setPlainText(text);
+    RichEdit1->LoadPlainText(decoded.utf8);
     return;
   }
   const std::vector<apptext::RtfRun> runs = apptext::ReadRtf(view);

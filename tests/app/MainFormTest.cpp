@@ -658,7 +658,7 @@ private slots:
     const bool muted = colours.color(QPalette::Window) == form->palette().color(QPalette::Window);
     QCOMPARE(muted, note != QStringLiteral("Reliable"));
     if (fields[1] != QStringLiteral("und")) {
-      QVERIFY2(form->Panel11->toolTip().contains(fields[2] + QStringLiteral("  ") + fields[3].left(4)),
+      QVERIFY2(form->Panel11->toolTip().contains(fields[2] + QStringLiteral("  ") + fields[3]),
                qPrintable(form->Panel11->toolTip()));
     }
     // Any change of the text takes the result and its marks away.
