@@ -138,18 +138,18 @@ void TMainForm::BuildControls() {
   Button3 = MakeButton(QStringLiteral("Button3"), QStringLiteral("Clear Text Window"), Panel8, {0, 6, 139, 25});
   Panel11 = new toolkit::Panel(QStringLiteral("Panel11"), Panel8);
   Panel11->setAutoFillBackground(true);
-  // The design's grey-text background under caption-coloured text, darkened
+  // The grey-text colour behind caption-coloured text, darkened
   // as far as the text needs to stay readable.
-  const QColor designGrey = palette().color(QPalette::Disabled, QPalette::WindowText);
+  const QColor greyText = palette().color(QPalette::Disabled, QPalette::WindowText);
   const QColor captionText = palette().color(QPalette::HighlightedText);
   ResultColours = Panel11->palette();
-  ResultColours.setColor(QPalette::Window, toolkit::ReadableBackground(designGrey, captionText));
+  ResultColours.setColor(QPalette::Window, toolkit::ReadableAgainst(greyText, captionText));
   ResultColours.setColor(QPalette::WindowText, captionText);
   Panel11->setPalette(ResultColours);
   // A guess is shown muted: the grey as text on the window's own colour.
   GuessColours = ResultColours;
   GuessColours.setColor(QPalette::Window, palette().color(QPalette::Window));
-  GuessColours.setColor(QPalette::WindowText, toolkit::ReadableBackground(designGrey, palette().color(QPalette::Window)));
+  GuessColours.setColor(QPalette::WindowText, toolkit::ReadableAgainst(greyText, palette().color(QPalette::Window)));
   Panel11->setFont(DesignFont(19));
   Panel11->setCaption(QStringLiteral("Language Identified: "));
   Panel8->dock(Panel11, toolkit::Dock::Bottom, 58);
