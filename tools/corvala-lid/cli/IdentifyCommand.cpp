@@ -14,29 +14,13 @@
 #include <thread>
 
 #include "Commands.h"
-#include "ReadInput.h"
-#include "EngineErrors.h"
-#include "Identifier.h"
 #include "JsonLine.h"
-#include "ModuleCatalog.h"
-#include "Utf8.h"
-#include "Verdict.h"
+#include "ReadInput.h"
+#include "corvala/language.hpp"
 
 namespace corvala::cli {
 
 namespace {
-
-
-// Scores as the shortest decimal that reads back as the same float.
-double JsonScore(float score) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(score));
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(score));
-    if (std::strtof(text, nullptr) == score) break;
-  }
-  return std::strtod(text, nullptr);
-}
 
 enum class Mode { Files, Lines, JsonLines };
 
@@ -70,11 +54,11 @@ struct Outcome {
   bool failed = false;
 };
 
-Json CandidatesJson(const Verdict& verdict, std::size_t top) {
+Json CandidatesJson(const clVerdict& verdict, std::size_t top) {
   Json candidates = Json::array();
-  for (std::size_t i = 0; i < std::min(top, verdict.candidates.size()); ++i) {
-    const Candidate& c = verdict.candidates[i];
-    candidates.push_back({{"name", c.name}, {"iso639_3", c.iso6393}, {"id", c.id}, {"score", JsonScore(c.score)}});
+  for (std::size_t i = 0; i < std::min<std::size_t>(top, verdict.candidateCount); ++i) {
+    const clCandidate& c = verdict.candidates[i];
+    candidates.push_back({{"name", c.name}, {"iso639_3", c.iso6393}, {"id", c.id}, {"score", clScoreDecimal(c.score)}});
   }
   return candidates;
 }
@@ -85,15 +69,15 @@ void AppendScore(std::string& out, float score) {
   out.append(text, static_cast<std::size_t>(length));
 }
 
-std::string PlainLine(const Document& doc, const Verdict& verdict, std::size_t top, bool withLabel) {
+std::string PlainLine(const Document& doc, const clVerdict& verdict, std::size_t top, bool withLabel) {
   std::string out;
   out.reserve(64);
   if (withLabel) out.append(doc.label).push_back('\t');
-  out.append(verdict.lang).push_back('\t');
+  out.append(verdict.language).push_back('\t');
   out.append(verdict.name).push_back('\t');
   AppendScore(out, verdict.score);
   out.append(verdict.reliable ? "\treliable" : "\tunreliable");
-  for (std::size_t i = 1; i < std::min(top, verdict.candidates.size()); ++i) {
+  for (std::size_t i = 1; i < std::min<std::size_t>(top, verdict.candidateCount); ++i) {
     out.append("\t").append(verdict.candidates[i].iso6393).push_back(':');
     AppendScore(out, verdict.candidates[i].score);
   }
@@ -131,27 +115,19 @@ private:
   using Clock = std::chrono::steady_clock;
 
   bool LoadModules() {
-    const std::string directory = args_.modules.empty() ? FindShippedModules() : args_.modules;
-    if (directory.empty()) {
-      std::cerr << "corvala-lid: cannot find the shipped modules; name a folder with --modules\n";
-      return false;
-    }
     try {
-      catalog_ = std::make_unique<ModuleCatalog>(directory);
-      const std::vector<const LanguageEntry*> chosen =
-          !args_.languages.empty() ? catalog_->Matching(args_.languages)
-          : args_.all              ? Pointers(catalog_->All())
-                                   : catalog_->Default();
+      const LanguageCatalog catalog(args_.modules);
+      const std::vector<int32_t> chosen = catalog.Select(args_.all ? "all" : JoinCodes(args_.languages));
       // The first worker finds out which modules load; a module that does
       // not is reported and left out, and the others still serve.
-      workers_.push_back(std::make_unique<Identifier>());
-      std::vector<const LanguageEntry*> loadable;
-      for (const LanguageEntry* entry : chosen) {
-        const int32_t code = workers_.front()->Open(entry->file);
+      workers_.push_back(std::make_unique<LanguageIdentifier>());
+      std::vector<int32_t> loadable;
+      for (const int32_t index : chosen) {
+        const int32_t code = workers_.front()->Open(catalog, index);
         if (code == LI_OK) {
-          loadable.push_back(entry);
+          loadable.push_back(index);
         } else {
-          std::cerr << "corvala-lid: " << entry->file << ": " << builder::DescribeEngineError(code) << '\n';
+          std::cerr << "corvala-lid: " << catalog[index].file << ": " << clErrorName(code) << '\n';
           failed_ = true;
         }
       }
@@ -161,8 +137,8 @@ private:
       }
       const unsigned jobs = args_.jobs != 0 ? args_.jobs : std::max(1u, std::thread::hardware_concurrency());
       while (workers_.size() < jobs) {
-        auto worker = std::make_unique<Identifier>();
-        for (const LanguageEntry* entry : loadable) worker->Open(entry->file);
+        auto worker = std::make_unique<LanguageIdentifier>();
+        for (const int32_t index : loadable) worker->Open(catalog, index);
         workers_.push_back(std::move(worker));
       }
       return true;
@@ -172,10 +148,10 @@ private:
     }
   }
 
-  static std::vector<const LanguageEntry*> Pointers(const std::vector<LanguageEntry>& entries) {
-    std::vector<const LanguageEntry*> pointers;
-    for (const LanguageEntry& entry : entries) pointers.push_back(&entry);
-    return pointers;
+  static std::string JoinCodes(const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const std::string& code : codes) joined.append(joined.empty() ? "" : ",").append(code);
+    return joined;
   }
 
 
@@ -246,33 +222,30 @@ private:
     ReportProgress();
   }
 
-  Outcome Process(Document& doc, Identifier& identifier) const {
+  Outcome Process(Document& doc, LanguageIdentifier& identifier) const {
     Outcome outcome;
     if (!doc.problem.empty()) {
       outcome.message = "corvala-lid: " + doc.label + ": " + doc.problem + "\n";
       outcome.failed = true;
     }
-    std::string repaired;
-    std::string_view text = doc.text;
-    if (!utf8::ValidateUtf8(text, repaired)) {
+    clVerdict verdict;
+    clJudge(nullptr, 0, 0, 0, &verdict);
+    if (doc.problem.empty()) verdict = identifier.Identify(doc.text);
+    if (verdict.invalidUtf8 != 0) {
       outcome.message += "corvala-lid: " + doc.label + ": invalid UTF-8; undecodable bytes read as U+FFFD\n";
       outcome.failed = true;
-      text = repaired;
     }
-    const Verdict verdict = doc.problem.empty()
-                                ? Judge(identifier.Identify(text), *catalog_, utf8::CountCharacters(text))
-                                : Verdict{};
     outcome.line = Format(doc, verdict);
     return outcome;
   }
 
-  std::string Format(Document& doc, const Verdict& verdict) const {
+  std::string Format(Document& doc, const clVerdict& verdict) const {
     if (mode_ == Mode::JsonLines) {
       Json out = doc.hasObject ? std::move(doc.object) : Json::object();
-      out["lang"] = verdict.lang;
+      out["lang"] = verdict.language;
       out["name"] = verdict.name;
-      out["score"] = JsonScore(verdict.score);
-      out["reliable"] = verdict.reliable;
+      out["score"] = clScoreDecimal(verdict.score);
+      out["reliable"] = verdict.reliable != 0;
       if (args_.topGiven) out["candidates"] = CandidatesJson(verdict, args_.top);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -280,10 +253,10 @@ private:
     if (args_.json) {
       Json out = Json::object();
       if (mode_ == Mode::Files) out["input"] = doc.label;
-      out["lang"] = verdict.lang;
+      out["lang"] = verdict.language;
       out["name"] = verdict.name;
-      out["score"] = JsonScore(verdict.score);
-      out["reliable"] = verdict.reliable;
+      out["score"] = clScoreDecimal(verdict.score);
+      out["reliable"] = verdict.reliable != 0;
       out["candidates"] = CandidatesJson(verdict, args_.top);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -303,8 +276,7 @@ private:
 
   IdentifyArguments args_;
   Mode mode_;
-  std::unique_ptr<ModuleCatalog> catalog_;
-  std::vector<std::unique_ptr<Identifier>> workers_;
+  std::vector<std::unique_ptr<LanguageIdentifier>> workers_;
   std::vector<Document> batch_;
   bool failed_ = false;
   bool showProgress_ = false;
