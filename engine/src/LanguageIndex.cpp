@@ -24,14 +24,42 @@ uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 constexpr std::size_t kBatch = 64;
 
 // A trigram gets a dense row when at least one language in this many holds
-// it: a row then costs at most this many times its postings in memory, and
-// its vectorised additions are still cheaper than the scattered ones.
-constexpr std::size_t kDenseShare = 8;
+// it: the row's 2-byte counts then take at most twice the memory of the
+// 4-byte postings they replace, and its vectorised additions cost fewer
+// instructions than that many scattered ones.
+constexpr std::size_t kDenseShare = 4;
 
-// Count products fit 32 bits: both factors are 16-bit counts.
+// Count products fit 32 bits: both factors are 16-bit counts. Compiled
+// twice on x86-64, the wider vectors chosen when the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint16_t documentCount,
             std::size_t languages) {
   for (std::size_t l = 0; l < languages; ++l) sums[l] += uint32_t{documentCount} * row[l];
+}
+
+// Sorts by hash, keeping the order of equal hashes (entries arrive in
+// language order, so each hash's postings come out front first). A stable
+// radix sort: a full index holds about a million entries, which a
+// comparison sort takes many times longer over.
+void SortByHash(std::vector<Entry>& entries) {
+  constexpr unsigned kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::vector<Entry> sorted(entries.size());
+  std::vector<std::size_t> starts(kDigits);
+  for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const Entry& entry : entries) ++starts[(entry.hash >> shift) & (kDigits - 1)];
+    std::size_t total = 0;
+    for (std::size_t& start : starts) {
+      const std::size_t count = start;
+      start = total;
+      total += count;
+    }
+    for (const Entry& entry : entries) sorted[starts[(entry.hash >> shift) & (kDigits - 1)]++] = entry;
+    entries.swap(sorted);
+  }
 }
 
 }  // namespace
@@ -56,9 +84,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
         if (found == &slot && found->Count != 0) entries.push_back({slot.Hash, language, found->Count});
       }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.language < b.language;
-    });
+    SortByHash(entries);
 
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) distinct += (i == 0 || entries[i].hash != entries[i - 1].hash);
