@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "JsonLine.h"
 #include "ReadInput.h"
+#include "SpanOutput.h"
 #include "corvala/language.hpp"
 
 namespace corvala::cli {
@@ -36,6 +37,7 @@ struct IdentifyArguments {
   std::string modules;
   std::vector<std::string> languages;
   bool all = false;
+  bool spans = false;
 };
 
 // One document as read, before identification.
@@ -230,16 +232,22 @@ private:
     }
     clVerdict verdict;
     clJudge(nullptr, 0, 0, 0, &verdict);
-    if (doc.problem.empty()) verdict = identifier.Identify(doc.text);
+    LanguageIdentifier::Spans runs;
+    if (doc.problem.empty() && args_.spans) {
+      runs = identifier.FindSpans(doc.text);
+      verdict = runs.document;
+    } else if (doc.problem.empty()) {
+      verdict = identifier.Identify(doc.text);
+    }
     if (verdict.invalidUtf8 != 0) {
       outcome.message += "corvala-lid: " + doc.label + ": invalid UTF-8; undecodable bytes read as U+FFFD\n";
       outcome.failed = true;
     }
-    outcome.line = Format(doc, verdict);
+    outcome.line = Format(doc, verdict, runs);
     return outcome;
   }
 
-  std::string Format(Document& doc, const clVerdict& verdict) const {
+  std::string Format(Document& doc, const clVerdict& verdict, const LanguageIdentifier::Spans& runs) const {
     if (mode_ == Mode::JsonLines) {
       Json out = doc.hasObject ? std::move(doc.object) : Json::object();
       out["lang"] = verdict.language;
@@ -247,6 +255,7 @@ private:
       out["score"] = clScoreDecimal(verdict.score);
       out["reliable"] = verdict.reliable != 0;
       if (args_.topGiven) out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (args_.spans) AddSpansJson(out, runs);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
@@ -258,10 +267,13 @@ private:
       out["score"] = clScoreDecimal(verdict.score);
       out["reliable"] = verdict.reliable != 0;
       out["candidates"] = CandidatesJson(verdict, args_.top);
+      if (args_.spans) AddSpansJson(out, runs);
       if (!doc.problem.empty()) out["error"] = doc.problem;
       return out.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
-    return PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
+    std::string line = PlainLine(doc, verdict, args_.top, mode_ == Mode::Files);
+    if (args_.spans) line += SpansText(runs, mode_ != Mode::Files);
+    return line;
   }
 
   void ReportProgress() {
@@ -293,9 +305,15 @@ Examples:
   corvala-lid identify --lines -j 4 < sentences.txt > languages.tsv
   corvala-lid identify --jsonl --field body < posts.jsonl > posts.lang.jsonl
   corvala-lid identify --languages eng,deu,fra --lines < mixed.txt
+  corvala-lid identify --spans --json forum-thread.txt
 
 Output (files and --lines): language (ISO 639-3, or und), name, score,
 reliable|unreliable, and with --top N the next candidates as iso:score.
+With --spans, each file's runs of one language follow on indented lines
+(characters, bytes, language, name, score, reliability) with each language's
+share; with --lines, two more fields: the runs as lang:start-end in
+characters, and the shares as lang:percent. A clearly mixed text is never
+reliable as a whole.
 Text is read as UTF-8.)";
 
 }  // namespace
@@ -320,6 +338,8 @@ void AddIdentifyCommand(CLI::App& app, int& status) {
                                                       "module names), comma-separated")
       ->delimiter(',');
   command->add_flag("--all", args->all, "every shipped module, not only the default set");
+  command->add_flag("--spans", args->spans, "also the runs of one language in each text, with their byte and "
+                                            "character offsets, and each language's share");
   command->callback([args, &status] { status = IdentifyRun(*args).Run(); });
 }
 
