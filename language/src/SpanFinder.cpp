@@ -118,43 +118,6 @@ std::string_view Text(std::string_view text, const Piece& piece) {
   return text.substr(piece.begin, piece.end - piece.begin);
 }
 
-std::string_view TopLanguage(const Ranking& ranking) {
-  return ranking.languages.empty() || ranking.languages.front().score <= 0.0f ? "und"
-                                                                             : ranking.languages.front().lang;
-}
-
-// Each cell's ranking, found coarse to fine: windows of several cells are
-// ranked first; a window whose best language is the one of its neighbours
-// and of the whole text lends its ranking to its cells, and only the cells
-// of the other windows are ranked one by one. Empty when every window agrees
-// with the whole text: the text is one run.
-std::vector<Ranking> RankCells(SpanIdentifier& identifier, std::string_view text, const std::vector<Piece>& cells,
-                               std::string_view documentLang, const SpanOptions& options) {
-  const std::size_t perWindow = std::max<std::size_t>(options.cellsPerWindow, 1);
-  std::vector<Piece> windows;
-  for (std::size_t c = 0; c < cells.size(); c += perWindow) {
-    const Piece& last = cells[std::min(c + perWindow, cells.size()) - 1];
-    windows.push_back({cells[c].begin, last.end, cells[c].charBegin, last.charEnd});
-  }
-  std::vector<Ranking> windowRankings;
-  bool uniform = true;
-  for (const Piece& window : windows) {
-    windowRankings.push_back(identifier.Rank(Text(text, window)));
-    uniform = uniform && TopLanguage(windowRankings.back()) == documentLang;
-  }
-  if (uniform) return {};
-  std::vector<Ranking> rankings(cells.size());
-  for (std::size_t w = 0; w < windows.size(); ++w) {
-    const std::string_view top = TopLanguage(windowRankings[w]);
-    const bool settled = top == documentLang && (w == 0 || TopLanguage(windowRankings[w - 1]) == top) &&
-                         (w + 1 == windows.size() || TopLanguage(windowRankings[w + 1]) == top);
-    for (std::size_t c = w * perWindow; c < std::min((w + 1) * perWindow, cells.size()); ++c) {
-      rankings[c] = settled || perWindow == 1 ? windowRankings[w] : identifier.Rank(Text(text, cells[c]));
-    }
-  }
-  return rankings;
-}
-
 // Runs from labelled cells, each identified as a document of its own. Runs
 // that come out in the same language as a neighbour join it, and a run that
 // cannot be called joins the run before it (the first, the run after it).
@@ -217,10 +180,6 @@ std::vector<LanguageShare> Shares(const std::vector<Span>& runs, std::size_t cha
 
 }  // namespace
 
-SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options) {
-  return FindSpans(identifier, text, identifier.Identify(text), options);
-}
-
 SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
                      const SpanOptions& options) {
   SpanResult result;
@@ -231,8 +190,10 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   const std::size_t characters = cells.back().charEnd;
   std::vector<Span> runs;
   if (cells.size() >= 2) {
-    const std::vector<Ranking> rankings = RankCells(identifier, text, cells, result.document.lang, options);
-    if (!rankings.empty()) runs = IdentifyRuns(identifier, text, cells, LabelCells(cells, rankings, options));
+    std::vector<Ranking> rankings;
+    rankings.reserve(cells.size());
+    for (const Piece& cell : cells) rankings.push_back(identifier.Rank(Text(text, cell)));
+    runs = IdentifyRuns(identifier, text, cells, LabelCells(cells, rankings, options));
   }
   if (runs.size() <= 1) {
     // One run is the whole text, with the whole text's answer.

@@ -1,13 +1,10 @@
 // Runs of one language in a mixed text: which languages, where, and how much
 // of the text each holds.
 //
-// The text is cut into cells of a few words, and windows of several cells
-// are ranked as documents of their own; where a window's best language
-// differs from its neighbours' or the whole text's, its cells are ranked one
-// by one. A dynamic programme
-// then labels the cells with languages, paying a fixed cost for every change
-// of language, so that a run changes language only where the cells' evidence
-// outweighs that cost. Each run is finally identified as a whole, so that its
+// The text is cut into cells of a few words, and every cell is ranked as a
+// document of its own. A dynamic programme then labels the cells with
+// languages, paying a fixed cost for every change of language, so that a run
+// changes language only where the cells' evidence outweighs that cost. Each run is finally identified as a whole, so that its
 // language, score and reliability are those of a document-level answer, and a
 // text of one language gives one run with exactly the document's answer.
 #pragma once
@@ -76,11 +73,13 @@ struct SpanResult {
   std::vector<LanguageShare> languages;  // largest share first
 };
 
+// Chosen on synthetic mixed documents of held-out declaration text, among
+// cells of 12 to 32 characters and switch costs of 8 to 24: smaller cells
+// and cheaper switches find shorter runs and closer boundaries, but split
+// one-language texts more often (docs/ACCURACY.md).
 struct SpanOptions {
   // Characters in a cell: the finest step of a boundary.
   std::size_t cellCharacters = 16;
-  // Cells in a window of the coarse first pass.
-  std::size_t cellsPerWindow = 1;
   // The cost of changing language, in characters of full evidence: a run
   // must be worth about twice this to be called.
   double switchCost = 16.0;
@@ -89,12 +88,9 @@ struct SpanOptions {
   double missingFactor = 0.8;
 };
 
-// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first).
-// An empty text gives no runs and no shares.
-SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options = {});
-
-// The same, for a caller that has identified the whole text already:
-// `document` must be identifier.Identify(text).
+// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first),
+// whose whole-text answer is `document` (identifier.Identify(text)). An empty
+// text gives no runs and no shares.
 SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
                      const SpanOptions& options = {});
 

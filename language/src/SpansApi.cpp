@@ -37,18 +37,20 @@ class LayerSpanIdentifier : public corvala::language::SpanIdentifier {
 public:
   explicit LayerSpanIdentifier(clIdentifier& identifier) : identifier_(identifier) {}
 
+  // Cells are valid UTF-8 already: the engine's ranking is enough.
   Ranking Rank(std::string_view text) override {
-    clVerdict verdict;
-    Note(identifier_.Identify(text, verdict));
+    LanguageIDListT result;
+    Note(identifier_.Rank(text, result));
     Ranking ranking;
-    for (int32_t i = 0; i < verdict.candidateCount; ++i) {
-      const clCandidate& candidate = verdict.candidates[i];
+    const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
+    for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
+      const std::string_view lang = identifier_.Iso6393(result.Languages[i]);
       // Variants of one language (German and German (1901)) count as one.
       bool seen = false;
-      for (const auto& listed : ranking.languages) seen = seen || listed.lang == candidate.iso6393;
-      if (!seen) ranking.languages.push_back({candidate.iso6393, candidate.score});
+      for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
+      if (!seen) ranking.languages.push_back({std::string(lang), result.Languages[i].Score});
     }
-    if (verdict.candidateCount == LI_MAX_RESULTS) ranking.unlistedAtMost = verdict.candidates[LI_MAX_RESULTS - 1].score;
+    if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = result.Languages[LI_MAX_RESULTS - 1].Score;
     return ranking;
   }
 

@@ -8,7 +8,7 @@ import re
 import threading
 from typing import Dict, Iterable, List, Optional, Tuple
 
-from ._identifier import Identifier, Result
+from ._identifier import Identifier, Result, Spans
 
 _SURROGATE = re.compile("[\ud800-\udfff]")
 
@@ -55,9 +55,12 @@ def parse_line(line: str, field: str) -> Tuple[dict, Optional[str], Optional[str
     return record, record[field], None
 
 
-def annotate(record: dict, result: Optional[Result], top: int, problem: Optional[str]) -> str:
+def annotate(record: dict, result: Optional[Result], top: int, problem: Optional[str],
+             runs: Optional[Spans] = None, with_spans: bool = False) -> str:
     """The output line: the record with lang, name, score, reliable, and with
-    top the first `top` candidates, and error when the line had a problem."""
+    top the first `top` candidates, with with_spans the runs of one language
+    (`runs`, none for an unreadable line) and the shares, and error when the
+    line had a problem."""
     if result is None:
         record.update(lang="und", name="", score=0.0, reliable=False)
     else:
@@ -66,15 +69,22 @@ def annotate(record: dict, result: Optional[Result], top: int, problem: Optional
         candidates = result.candidates[:top] if result is not None else ()
         record["candidates"] = [{"name": c.name, "iso639_3": c.iso639_3, "id": c.id, "score": c.score}
                                 for c in candidates]
+    if with_spans:
+        record["spans"] = [{"byte_start": s.byte_start, "byte_end": s.byte_end, "char_start": s.char_start,
+                            "char_end": s.char_end, "lang": s.language, "name": s.name, "score": s.score,
+                            "reliable": s.reliable} for s in (runs.spans if runs else ())]
+        record["languages"] = [{"lang": l.language, "name": l.name, "share": l.share}
+                               for l in (runs.languages if runs else ())]
     if problem:
         record["error"] = problem
     return _SURROGATE.sub("\ufffd", json.dumps(record, ensure_ascii=False, separators=(",", ":")))
 
 
 def identify_lines(lines: Iterable[str], field: str = "text", top: int = 0, modules: Optional[str] = None,
-                   languages: str = "") -> List[str]:
-    """One output line per input line (see annotate), in order. A line that
-    cannot be read costs only itself: it is answered und with an error field."""
+                   languages: str = "", spans: bool = False) -> List[str]:
+    """One output line per input line (see annotate), in order, with spans
+    the runs of one language too. A line that cannot be read costs only
+    itself: it is answered und with an error field."""
     identifier = worker_identifier(modules, languages)
     records, texts, problems = [], [], []
     for line in lines:
@@ -84,9 +94,16 @@ def identify_lines(lines: Iterable[str], field: str = "text", top: int = 0, modu
         problems.append(problem)
     readable = [i for i, text in enumerate(texts) if text is not None]
     results: List[Optional[Result]] = [None] * len(texts)
-    for i, result in zip(readable, identifier.identify_many([texts[i] for i in readable])):
-        results[i] = result
-    return [annotate(record, result, top, problem) for record, result, problem in zip(records, results, problems)]
+    runs: List[Optional[Spans]] = [None] * len(texts)
+    if spans:
+        for i in readable:
+            runs[i] = identifier.spans(texts[i])
+            results[i] = runs[i].document
+    else:
+        for i, result in zip(readable, identifier.identify_many([texts[i] for i in readable])):
+            results[i] = result
+    return [annotate(record, result, top, problem, found, spans)
+            for record, result, problem, found in zip(records, results, problems, runs)]
 
 
 def write_part(lines: List[str], path: str) -> int:

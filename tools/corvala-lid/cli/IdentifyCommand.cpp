@@ -334,8 +334,8 @@ void AddIdentifyCommand(CLI::App& app, int& status) {
   command->add_option("--field", args->field, "--jsonl: the field that holds the text")->default_str("text");
   command->add_option("-j,--jobs", args->jobs, "worker threads (default: one per core)");
   command->add_option("--modules", args->modules, "folder of language modules (default: the shipped ones)");
-  command->add_option("--languages", args->languages, "only these languages (ISO 639-3 codes, BCP-47 tags or "
-                                                      "module names), comma-separated")
+  command->add_option("--languages", args->languages, "only these languages (ISO 639-1/639-3 codes, BCP-47 tags, "
+                                                      "module names or macrolanguages), comma-separated")
       ->delimiter(',');
   command->add_flag("--all", args->all, "every shipped module, not only the default set");
   command->add_flag("--spans", args->spans, "also the runs of one language in each text, with their byte and "
