@@ -43,7 +43,7 @@ QString Details(const clVerdict& verdict) {
                     .arg(Text(verdict.name, CL_NAME_SIZE), Score(verdict.margin));
       break;
     case Level::Undetermined:
-      details = QStringLiteral("No answer can be given: the text is too short, or the best languages score alike.");
+      details = QStringLiteral("No answer can be given: the text is too short, or shares nothing with any language.");
       break;
   }
   if (verdict.invalidUtf8 != 0) details += QStringLiteral(" Some bytes were not valid UTF-8.");

@@ -46,7 +46,7 @@ void Judge(const clCandidate* candidates, int count, std::size_t characters, boo
   }
   const float margin = best.score - nextOther;
   verdict.margin = margin;
-  if (characters < kMinCharacters) return;
+  if (characters < kMinCharacters || best.score < kMinScore) return;
 
   std::memcpy(verdict.language, best.iso6393, sizeof verdict.language);
   std::memcpy(verdict.name, best.name, sizeof verdict.name);

@@ -12,14 +12,16 @@ namespace corvala::language {
 
 // Thresholds, chosen on text held out of the modules' training
 // (docs/ACCURACY.md shows the measurement). The answer is the best guess:
-// und only below kMinCharacters or when no language has a trigram in common
-// with the text. A reliable answer needs kReliableCharacters, a score of
+// und only below kMinCharacters or when the text has next to nothing in
+// common with any language (best score under kMinScore: digits, symbols;
+// 4 of 20,979 held-out documents of real text scored that low). A reliable answer needs kReliableCharacters, a score of
 // kReliableScore and a margin over the next candidate of another language
 // of at least kReliableMargin of the room that candidate leaves below 1:
 // languages of one script share many byte trigrams and all score high, so a
 // fixed margin would never trust them. Such answers were right for 99.3% of
 // held-out documents.
 inline constexpr std::size_t kMinCharacters = 10;
+inline constexpr float kMinScore = 0.01f;
 inline constexpr std::size_t kReliableCharacters = 50;
 inline constexpr float kReliableScore = 0.10f;
 inline constexpr float kReliableMargin = 0.07f;

@@ -62,6 +62,7 @@ TEST(LanguageLayer, VerdictRules) {
        {Make("rus", 0.80f), Make("bul", 0.78f)}, longText, "rus", true, 2},
       {"the same margin between low scores is not reliable", {Make("eng", 0.30f), Make("fra", 0.28f)}, longText,
        "eng", false, 2},
+      {"next to nothing in common: no answer", {Make("pan", lang::kMinScore / 2)}, longText, "und", false, 1},
       {"low score is not reliable", {Make("eng", lang::kReliableScore / 2)}, longText, "eng", false, 1},
       {"a score above 1 is never reliable", {Make("eng", 1.5f), Make("fra", 0.2f)}, longText, "eng", false, 2},
   };

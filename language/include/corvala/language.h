@@ -278,8 +278,8 @@ CL_EXPORT int32_t clSpansMixed(const clSpans* spans);
 /* The verdict for a text of `characters` characters whose ranking, best
  * first, is `candidates[0..count)`. Candidates with a score of 0 (nothing in
  * common with the text) are left out. The answer is the best candidate's
- * language (the best guess), or "und" when the text is too short or no
- * candidate is left. A reliable answer needs a longer text, a higher score
+ * language (the best guess), or "und" when the text is too short or has next
+ * to nothing in common with any candidate (digits, symbols). A reliable answer needs a longer text, a higher score
  * and a wide enough margin over the next candidate of ANOTHER language
  * (variants of one language, with the same ISO 639-3 code, do not compete);
  * a score above 1 is never reliable. `invalidUtf8` is copied into the verdict. */
