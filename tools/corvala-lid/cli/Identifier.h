@@ -19,11 +19,20 @@ public:
   // Opens a module; returns the engine's error code (0 on success).
   int32_t Open(const std::string& path, int32_t* languageID = nullptr);
 
-  // Identifies one document of UTF-8 text (character width 1).
-  LanguageIDListT Identify(std::string_view text);
+  // One document given in pieces of UTF-8 text (character width 1). Each
+  // returns the engine's error code; the first failure of a document is
+  // kept and returned again by End, so no failure goes unseen.
+  int32_t Start();
+  int32_t Add(std::string_view text);
+  int32_t End(LanguageIDListT& result);
+
+  // A whole document: Start, Add, End; the error code goes to `error` when
+  // given.
+  LanguageIDListT Identify(std::string_view text, int32_t* error = nullptr);
 
 private:
   void* handle_ = nullptr;
+  int32_t documentError_ = LI_OK;
 };
 
 }  // namespace corvala::cli

@@ -29,7 +29,10 @@ Verdict Judge(const LanguageIDListT& result, const ModuleCatalog& catalog, std::
   verdict.lang = best.iso6393;
   verdict.name = best.name;
   verdict.score = best.score;
-  verdict.reliable = characters >= kReliableCharacters && best.score >= kReliableScore && margin >= kReliableMargin;
+  // A score above 1 means a module whose norm is smaller than its counts
+  // allow: never a reliable answer.
+  verdict.reliable = characters >= kReliableCharacters && best.score >= kReliableScore && best.score <= 1.0f &&
+                     margin >= kReliableMargin;
   return verdict;
 }
 
