@@ -57,15 +57,6 @@ QAction* MakeAction(const QString& name, const QString& caption, QObject* parent
   return action;
 }
 
-QString EngineProblem(int32_t code) {
-  switch (code) {
-    case LI_ERROR_MODULE_OPEN: return QStringLiteral("the file cannot be opened");
-    case LI_ERROR_MODULE_READ: return QStringLiteral("it is incomplete or not a language module");
-    case LI_ERROR_NO_MEMORY: return QStringLiteral("there is not enough memory");
-    default: return QStringLiteral("error %1").arg(code);
-  }
-}
-
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
@@ -247,6 +238,11 @@ void TMainForm::ConnectHandlers() {
 
 void TMainForm::FormCreate() {
   IdentifierHandle = CreateIdentifier(0, 0, &ErrorCode);
+  try {
+    Catalog = std::make_unique<corvala::LanguageCatalog>();
+  } catch (const corvala::LanguageError&) {
+    Catalog.reset();  // the verdict's codes are und; identification still works
+  }
   ModuleCount = 0;
   Label2->setText(QString());
   Panel11->setCaption(QString());
@@ -306,14 +302,14 @@ void TMainForm::ShowStatusHint(const QString& hint) { StatusBar1->showMessage(to
 QString TMainForm::ModulesFolder() const {
   const QString own = QCoreApplication::applicationDirPath() + QLatin1Char('/');
   if (!QDir(own).entryList({QStringLiteral("*.lid")}, QDir::Files).isEmpty()) return own;
-  const QString installed = QDir::cleanPath(own + QStringLiteral("../share/corvala-langid/modules")) + QLatin1Char('/');
-  if (QDir(installed).exists()) return installed;
+  const QString shipped = QString::fromStdString(corvala::ShippedModulesFolder());
+  if (!shipped.isEmpty() && QDir(shipped).exists()) return QDir::cleanPath(shipped) + QLatin1Char('/');
   return own;
 }
 
 void TMainForm::OpenModule(const QString& path) {
   const QFileInfo info(path);
-  if (!info.exists() || info.isDir()) return;  // skipped silently, as the commands always have
+  if (!info.exists() || info.isDir()) return;  // a vanished file or a folder is skipped without a message
   char name[kNameBufferSize];
   std::memset(name, 0, sizeof name);
   int32_t languageID = 0;
@@ -322,7 +318,7 @@ void TMainForm::OpenModule(const QString& path) {
   if (ErrorCode != LI_OK) {
     // Not listed and not counted: the list shows only what is loaded.
     StatusBar1->showMessage(QStringLiteral("Language module %1 was not opened: %2.")
-                                .arg(QDir::toNativeSeparators(path), EngineProblem(ErrorCode)));
+                                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(clErrorName(ErrorCode))));
     return;
   }
   auto* entry = new QListWidgetItem(QString::fromUtf8(name, static_cast<int>(strnlen(name, kNameReturned))));
@@ -412,6 +408,7 @@ void TMainForm::Button4Click() {
   liAnalyzeDocumentText(IdentifierHandle, text.constData(), static_cast<uint32_t>(text.size()), 1, &ErrorCode);
   LanguageIDListT result;
   liEndDocument(IdentifierHandle, &result, &ErrorCode);
+  clJudgeRanking(&result, Catalog ? Catalog->Handle() : nullptr, text.constData(), static_cast<size_t>(text.size()), &Verdict);
 
   auto nameOf = [&result](int index) {
     const char* name = result.Languages[index].LanguageName;

@@ -6,7 +6,10 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 #include "corvala/langid.h"
+#include "corvala/language.hpp"
 #include "toolkit/Panel.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/Splitter.h"
@@ -81,6 +84,8 @@ public:
   QString ModulesFolder() const;
   int32_t Modules() const { return ModuleCount; }
   void* Identifier() const { return IdentifierHandle; }
+  // The verdict of the language layer for the last Identify Language.
+  const clVerdict& LastVerdict() const { return Verdict; }
 
 public slots:
   void FormCreate();
@@ -121,6 +126,10 @@ private:
 
   void* IdentifierHandle = nullptr;
   int32_t ErrorCode = 0;
+  // The shipped catalog, for the ISO 639-3 codes of the verdict (none when
+  // the shipped modules cannot be found: every code is then und).
+  std::unique_ptr<corvala::LanguageCatalog> Catalog;
+  clVerdict Verdict{};
   int32_t ModuleCount = 0;
 };
 

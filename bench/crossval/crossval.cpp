@@ -23,10 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "Identifier.h"
 #include "ModuleBuilder.h"
 #include "TrainingCorpus.h"
-#include "corvala/langid.h"
+#include "corvala/language.hpp"
 
 namespace {
 
@@ -100,8 +99,6 @@ int Run(const Options& options) {
   for (std::string line; std::getline(defaults, line);) {
     if (!line.empty() && line[0] != '#') defaultFiles.insert(line);
   }
-  std::map<int32_t, const Declaration*> byId;
-  for (const Declaration& d : corpus) byId[d.id] = &d;
 
   std::string pattern = (std::filesystem::temp_directory_path() / "corvala-crossval-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch folder");
@@ -113,8 +110,8 @@ int Run(const Options& options) {
   for (std::size_t fold = 0; fold < options.folds; ++fold) {
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
-    corvala::cli::Identifier all;
-    corvala::cli::Identifier selected;
+    corvala::LanguageIdentifier all;
+    corvala::LanguageIdentifier selected;
     std::vector<std::pair<const Declaration*, std::string>> heldOut;
     for (const Declaration& d : corpus) {
       std::vector<std::size_t> training;
@@ -134,7 +131,9 @@ int Run(const Options& options) {
         std::cerr << d.code << ": cannot build\n";
         return 1;
       }
-      if (all.Open(path) != LI_OK || (defaultFiles.count(d.file) && selected.Open(path) != LI_OK)) {
+      const char* iso = d.iso6393.c_str();
+      if (all.OpenModule(path, iso) != LI_OK ||
+          (defaultFiles.count(d.file) && selected.OpenModule(path, iso) != LI_OK)) {
         std::cerr << path << ": cannot open module\n";
         return 1;
       }
@@ -144,24 +143,14 @@ int Run(const Options& options) {
       const bool inDefault = defaultFiles.count(declaration->file) > 0;
       for (std::size_t length : kLengths) {
         for (const std::string& snippet : Snippets(text, length, options.perLength)) {
-          auto score = [&](corvala::cli::Identifier& identifier, Tally& tally) {
-            const LanguageIDListT ranking = identifier.Identify(snippet);
-            auto isoOf = [&](int32_t id) {
-              const auto it = byId.find(id);
-              return it == byId.end() ? std::string("und") : it->second->iso6393;
-            };
-            const std::string found = ranking.NumLanguages > 0 ? isoOf(ranking.Languages[0].LanguageID) : "und";
-            if (dump.is_open() && ranking.NumLanguages > 0) {
-              float nextOther = 0.0f;
-              for (int32_t i = 1; i < ranking.NumLanguages; ++i) {
-                if (isoOf(ranking.Languages[i].LanguageID) != found) {
-                  nextOther = ranking.Languages[i].Score;
-                  break;
-                }
-              }
+          auto score = [&](corvala::LanguageIdentifier& identifier, Tally& tally) {
+            // The best guess, whatever the verdict's thresholds say of it.
+            const clVerdict verdict = identifier.Identify(snippet);
+            const std::string found = verdict.candidateCount > 0 ? verdict.candidates[0].iso6393 : "und";
+            if (dump.is_open() && verdict.candidateCount > 0) {
               dump << (&tally == &full ? "full" : "default") << '\t' << length << '\t'
-                   << (found == declaration->iso6393) << '\t' << ranking.Languages[0].Score << '\t'
-                   << ranking.Languages[0].Score - nextOther << '\n';
+                   << (found == declaration->iso6393) << '\t' << verdict.candidates[0].score << '\t'
+                   << verdict.margin << '\n';
             }
             auto& counts = tally.byLength[length];
             ++counts.second;

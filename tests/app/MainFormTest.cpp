@@ -161,7 +161,7 @@ private slots:
     QCOMPARE(form->ListBox1->count(), 1);
     QCOMPARE(form->Modules(), 1);
     QVERIFY2(Status().contains(QStringLiteral("broken.lid")), qPrintable(Status()));
-    QVERIFY2(Status().contains(QStringLiteral("incomplete or not a language module")), qPrintable(Status()));
+    QVERIFY2(Status().contains(QString::fromUtf8(clErrorName(LI_ERROR_MODULE_READ))), qPrintable(Status()));
   }
 
   void removalFollowsTheCountAndTheLastDisablesIdentify() {

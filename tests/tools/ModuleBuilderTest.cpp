@@ -31,7 +31,7 @@ std::string Build(const TempDirectory& dir, const std::string& text, const Build
                   const std::string& file = "sample.lid") {
   auto table = BuildTable(Count(text), options, "Sample", 41);
   EXPECT_NE(table, nullptr);
-  ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = "eng";
   header.bcp47 = "en";
   header.script = "Latn";
@@ -68,7 +68,7 @@ TEST(ModuleBuilder, ModuleScoresItsOwnTrainingTextOne) {
   EXPECT_EQ(report.header->iso6393, "eng");
   EXPECT_EQ(report.header->bcp47, "en");
   EXPECT_EQ(report.header->script, "Latn");
-  EXPECT_EQ(report.header->formatVersion, kHeaderFormatVersion);
+  EXPECT_EQ(report.header->formatVersion, module_format::kHeaderFormatVersion);
 }
 
 TEST(ModuleBuilder, SameInputGivesTheSameBytes) {
@@ -155,15 +155,15 @@ TEST(ModuleInspector, FindsMisplacedTrigramsAndWrongNorms) {
 }
 
 TEST(ModuleHeader, RoundTripsAndCutsOverlongFields) {
-  ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = "por";
   header.bcp47 = "pt-BR";
   header.script = "Latn";
   header.builder = "corvala-lid 0.1.0";
   header.trigramCount = 123456;
   header.trainingBytes = 0xFFFFFFFF;
-  const auto bytes = EncodeHeader(header);
-  const auto decoded = DecodeHeader(bytes.data());
+  const auto bytes = module_format::EncodeHeader(header);
+  const auto decoded = module_format::DecodeHeader(bytes.data());
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->bcp47, "pt-BR");
   EXPECT_EQ(decoded->builder, "corvala-lid 0.1.0");
@@ -171,7 +171,7 @@ TEST(ModuleHeader, RoundTripsAndCutsOverlongFields) {
   EXPECT_EQ(decoded->trainingBytes, 0xFFFFFFFFu);
 
   header.bcp47 = std::string(40, 'x');
-  EXPECT_EQ(DecodeHeader(EncodeHeader(header).data())->bcp47, std::string(23, 'x'));
+  EXPECT_EQ(module_format::DecodeHeader(module_format::EncodeHeader(header).data())->bcp47, std::string(23, 'x'));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ std::string CheckName(const std::string& name, std::string* warning) {
   return "";
 }
 
-std::string WriteModule(const std::string& path, const LangIDHashTableT& table, const ModuleHeader& header) {
+std::string WriteModule(const std::string& path, const LangIDHashTableT& table, const module_format::ModuleHeader& header) {
   const std::string partial = path + ".partial";
   std::remove(partial.c_str());
   FileClassT file(partial.c_str());
@@ -110,7 +110,7 @@ std::string WriteModule(const std::string& path, const LangIDHashTableT& table, 
 
   uint32_t normBits = 0;
   std::memcpy(&normBits, &table.Norm, sizeof normBits);
-  const auto headerBytes = EncodeHeader(header);
+  const auto headerBytes = module_format::EncodeHeader(header);
   bool written = file.Write(headerBytes.data(), module_format::kHeaderSize) &&
                  file.WriteLong(table.ModuleWord) && file.WriteULong(table.TableSize) &&
                  file.WriteULong(normBits) && file.WriteLong(table.LanguageID) &&

@@ -39,7 +39,7 @@ struct BuildOptions {
 struct ModuleInfo {
   std::string name;
   int32_t languageID = 0;
-  ModuleHeader header;
+  module_format::ModuleHeader header;
 };
 
 // The table a module stores: the chosen trigrams, placed by FindOrAdd, and a
@@ -49,7 +49,7 @@ std::unique_ptr<LangIDHashTableT> BuildTable(const TrigramCounter& counter, cons
 
 // Writes the module; returns an empty string, or what went wrong. The file
 // appears complete or not at all (it is written beside and renamed).
-std::string WriteModule(const std::string& path, const LangIDHashTableT& table, const ModuleHeader& header);
+std::string WriteModule(const std::string& path, const LangIDHashTableT& table, const module_format::ModuleHeader& header);
 
 // Checks a name for a module: empty or longer than 75 characters is an
 // error; the returned warning is non-empty past 20 characters.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "EngineErrors.h"
+#include "corvala/language.h"
 #include "ModuleBuilder.h"
 #include "NgramTable.h"
 #include "corvala/langid.h"
@@ -12,11 +12,11 @@ namespace corvala::builder {
 
 namespace {
 
-std::optional<ModuleHeader> ReadHeader(const std::string& path) {
+std::optional<module_format::ModuleHeader> ReadHeader(const std::string& path) {
   FileClassT file(path.c_str());
-  unsigned char bytes[kHeaderSize];
+  unsigned char bytes[module_format::kHeaderSize];
   if (!file.Open(kFileModeReadOnly) || !file.Read(bytes, sizeof bytes)) return std::nullopt;
-  return DecodeHeader(bytes);
+  return module_format::DecodeHeader(bytes);
 }
 
 // Probes a lookup of `hash` needs to reach slot `target`, or 0 if it never does.
@@ -62,7 +62,7 @@ ModuleReport InspectModule(const std::string& path) {
 std::vector<std::string> VerificationProblems(const ModuleReport& report) {
   std::vector<std::string> problems;
   if (report.loadError != kOk) {
-    problems.push_back("the engine cannot load it: " + DescribeEngineError(report.loadError));
+    problems.push_back("the engine cannot load it: " + std::string(clErrorName(report.loadError)));
     return problems;
   }
   if (report.unreachable != 0) {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "EngineErrors.h"
+#include "corvala/language.h"
 #include "ModuleHeader.h"
 
 namespace corvala::builder {
 
 struct ModuleReport {
   int32_t loadError = 0;  // the engine's error code; the rest is valid when 0
-  std::optional<ModuleHeader> header;
+  std::optional<module_format::ModuleHeader> header;
   std::string name;
   int32_t languageID = 0;
   int32_t moduleWord = 0;

@@ -45,7 +45,7 @@ uint32_t Saturate32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : s
 
 // Builds and writes one module; returns an empty string or the error.
 std::string BuildModule(const builder::TrigramCounter& counter, const BuildOptions& options,
-                        const std::string& name, int32_t languageID, builder::ModuleHeader header,
+                        const std::string& name, int32_t languageID, module_format::ModuleHeader header,
                         const std::string& output, uint32_t* trigrams) {
   std::unique_ptr<LangIDHashTableT> table = builder::BuildTable(counter, options, name, languageID);
   if (table == nullptr) return "out of memory building the table";
@@ -80,7 +80,7 @@ int RunBuild(BuildArguments& args) {
     std::cerr << "corvala-lid build: the sample text holds no trigram\n";
     return 1;
   }
-  builder::ModuleHeader header;
+  module_format::ModuleHeader header;
   header.iso6393 = args.iso6393;
   header.bcp47 = args.bcp47;
   header.script = args.script;
@@ -115,7 +115,7 @@ int RunBuildSet(BuildSetArguments& args) {
     }
     builder::TrigramCounter counter;
     counter.Add(d.TrainingText());
-    builder::ModuleHeader header;
+    module_format::ModuleHeader header;
     header.iso6393 = d.iso6393;
     header.bcp47 = d.bcp47;
     header.script = d.script;

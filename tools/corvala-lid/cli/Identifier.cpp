@@ -54,13 +54,4 @@ int32_t Identifier::End(LanguageIDListT& result) {
   return documentError_;
 }
 
-LanguageIDListT Identifier::Identify(std::string_view text, int32_t* error) {
-  LanguageIDListT result{};
-  Start();
-  Add(text);
-  const int32_t code = End(result);
-  if (error != nullptr) *error = code;
-  return result;
-}
-
 }  // namespace corvala::cli

@@ -1,5 +1,6 @@
-// A C++ owner of one identifier handle of the engine's C API. The
-// command-line tool reaches the engine only through these seven functions.
+// A C++ owner of one identifier handle of the engine's C API, for documents
+// given in pieces (files read a piece at a time); the language layer takes
+// texts that are whole in memory.
 #pragma once
 
 #include <string>
@@ -25,10 +26,6 @@ public:
   int32_t Start();
   int32_t Add(std::string_view text);
   int32_t End(LanguageIDListT& result);
-
-  // A whole document: Start, Add, End; the error code goes to `error` when
-  // given.
-  LanguageIDListT Identify(std::string_view text, int32_t* error = nullptr);
 
 private:
   void* handle_ = nullptr;

@@ -15,17 +15,15 @@
 #include <thread>
 
 #include "Commands.h"
-#include "EngineErrors.h"
 #include "FileDocument.h"
 #include "Identifier.h"
 #include "JsonLine.h"
 #include "LineReader.h"
-#include "ModuleCatalog.h"
 #include "OutputWriter.h"
 #include "StandardStreams.h"
 #include "Utf8.h"
-#include "Verdict.h"
 #include "WorkerCount.h"
+#include "corvala/language.hpp"
 
 namespace corvala::cli {
 
@@ -59,6 +57,30 @@ struct Document {
   std::string label;  // file name, or "file:line", for messages
   std::string input;  // Files: the path; Lines: the text; JsonLines: the line as read
 };
+
+// One worker's identifier: the language layer's for texts in memory, the
+// engine's for files read in pieces (one of the two, by mode).
+struct Worker {
+  std::unique_ptr<LanguageIdentifier> texts;
+  std::unique_ptr<Identifier> files;
+
+  explicit Worker(bool forFiles) {
+    if (forFiles) {
+      files = std::make_unique<Identifier>();
+    } else {
+      texts = std::make_unique<LanguageIdentifier>();
+    }
+  }
+  int32_t Open(const LanguageCatalog& catalog, int32_t index) {
+    return files ? files->Open(catalog[index].file) : texts->Open(catalog, index);
+  }
+};
+
+clVerdict Undetermined() {
+  clVerdict verdict;
+  clJudge(nullptr, 0, 0, 0, &verdict);
+  return verdict;
+}
 
 // What one document produces: its output line and any message for stderr.
 struct Outcome {
@@ -134,27 +156,19 @@ private:
   using Clock = std::chrono::steady_clock;
 
   bool LoadModules() {
-    const std::string directory = args_.modules.empty() ? FindShippedModules() : args_.modules;
-    if (directory.empty()) {
-      std::cerr << "corvala-lid: cannot find the shipped modules; name a folder with --modules\n";
-      return false;
-    }
-    std::vector<const LanguageEntry*> loadable;
+    std::vector<int32_t> loadable;
     try {
-      catalog_ = std::make_unique<ModuleCatalog>(directory);
-      const std::vector<const LanguageEntry*> chosen =
-          !args_.languages.empty() ? catalog_->Matching(args_.languages)
-          : args_.all              ? Pointers(catalog_->All())
-                                   : catalog_->Default();
+      catalog_ = std::make_unique<LanguageCatalog>(args_.modules);
+      const std::vector<int32_t> chosen = catalog_->Select(args_.all ? "all" : JoinCodes(args_.languages));
       // The first worker finds out which modules load; a module that does
       // not is reported and left out, and the others still serve.
-      workers_.push_back(std::make_unique<Identifier>());
-      for (const LanguageEntry* entry : chosen) {
-        const int32_t code = workers_.front()->Open(entry->file);
+      workers_.push_back(std::make_unique<Worker>(mode_ == Mode::Files));
+      for (const int32_t index : chosen) {
+        const int32_t code = workers_.front()->Open(*catalog_, index);
         if (code == LI_OK) {
-          loadable.push_back(entry);
+          loadable.push_back(index);
         } else {
-          std::cerr << "corvala-lid: " << entry->file << ": " << builder::DescribeEngineError(code) << '\n';
+          std::cerr << "corvala-lid: " << (*catalog_)[index].file << ": " << clErrorName(code) << '\n';
           toolFault_ = true;
         }
       }
@@ -176,10 +190,10 @@ private:
     while (workers_.size() < jobs) {
       std::string failure;
       try {
-        auto worker = std::make_unique<Identifier>();
-        for (const LanguageEntry* entry : loadable) {
-          if (const int32_t code = worker->Open(entry->file); code != LI_OK) {
-            failure = entry->file + ": " + builder::DescribeEngineError(code);
+        auto worker = std::make_unique<Worker>(mode_ == Mode::Files);
+        for (const int32_t index : loadable) {
+          if (const int32_t code = worker->Open(*catalog_, index); code != LI_OK) {
+            failure = std::string((*catalog_)[index].file) + ": " + clErrorName(code);
             break;
           }
         }
@@ -195,15 +209,15 @@ private:
     return true;
   }
 
+  static std::string JoinCodes(const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const std::string& code : codes) joined.append(joined.empty() ? "" : ",").append(code);
+    return joined;
+  }
+
   void WarnFewerThreads(std::size_t threads, const std::string& reason) {
     std::cerr << "corvala-lid: warning: " << threads << " worker thread" << (threads == 1 ? "" : "s")
               << " instead of " << (args_.jobs != 0 ? args_.jobs : DefaultWorkerCount()) << " (" << reason << ")\n";
-  }
-
-  static std::vector<const LanguageEntry*> Pointers(const std::vector<LanguageEntry>& entries) {
-    std::vector<const LanguageEntry*> pointers;
-    for (const LanguageEntry& entry : entries) pointers.push_back(&entry);
-    return pointers;
   }
 
   void ReadLines(const std::string& input) {
@@ -237,7 +251,7 @@ private:
       Outcome outcome;
       outcome.message = "corvala-lid: " + name + ": " + problem + "\n";
       outcome.badRecord = true;
-      outcome.line = Format(Document{name, mode_ == Mode::JsonLines ? "" : name}, Verdict{}, problem, nullptr);
+      outcome.line = Format(Document{name, mode_ == Mode::JsonLines ? "" : name}, Undetermined(), problem, nullptr);
       Write(outcome);
     }
   }
@@ -296,16 +310,16 @@ private:
   }
 
   // Never throws: a document that cannot be processed is answered und.
-  Outcome Process(Document& doc, Identifier& identifier) const noexcept {
+  Outcome Process(Document& doc, Worker& worker) const noexcept {
     try {
-      return Identify(doc, identifier);
+      return Identify(doc, worker);
     } catch (const std::bad_alloc&) {
       Outcome outcome;
       outcome.badRecord = true;
       outcome.outOfMemory = true;
       try {
         outcome.message = "corvala-lid: " + doc.label + ": out of memory\n";
-        outcome.line = Format(doc, Verdict{}, "out of memory", nullptr);
+        outcome.line = Format(doc, Undetermined(), "out of memory", nullptr);
       } catch (const std::bad_alloc&) {
         outcome.line = mode_ == Mode::JsonLines ? R"({"lang":"und","error":"out of memory"})" : "und";
       }
@@ -313,41 +327,34 @@ private:
     }
   }
 
-  Outcome Identify(Document& doc, Identifier& identifier) const {
+  Outcome Identify(Document& doc, Worker& worker) const {
     Outcome outcome;
     std::string problem;   // the document could not be read: answered und
-    std::string warning;   // read, with something replaced
-    LanguageIDListT result{};
     int32_t engineError = LI_OK;
-    std::size_t characters = 0;
+    clVerdict verdict = Undetermined();
     const JsonLine* json = nullptr;
     JsonLine parsed;
     if (mode_ == Mode::Files) {
-      FileDocument file = IdentifyFile(doc.input, identifier);
-      problem = std::move(file.problem);
-      if (file.invalidUtf8) warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
-      result = file.result;
+      const FileDocument file = IdentifyFile(doc.input, *worker.files);
+      problem = file.problem;
       engineError = file.engineError;
-      characters = file.characters;
+      // The catalog names the ranked languages; the rule then judges them
+      // for the whole file's characters.
+      clVerdict named;
+      clJudgeRanking(&file.result, catalog_->Handle(), nullptr, 0, &named);
+      clJudge(named.candidates, named.candidateCount, file.characters, file.invalidUtf8 ? 1 : 0, &verdict);
     } else {
       std::string_view text = doc.input;
       if (mode_ == Mode::JsonLines) {
         parsed = JsonReader().Read(doc.input);
         json = &parsed;
         problem = parsed.problem;
-        warning = parsed.warning;
         text = parsed.text;
       }
-      std::string repaired;
-      if (problem.empty() && !utf8::ValidateUtf8(text, repaired)) {
-        warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
-        text = repaired;
-      }
-      if (problem.empty()) {
-        result = identifier.Identify(text, &engineError);
-        characters = utf8::CountCharacters(text);
-      }
+      if (problem.empty()) verdict = worker.texts->Identify(text, &engineError);
     }
+    std::string warning = json != nullptr ? parsed.warning : "";
+    if (verdict.invalidUtf8 != 0 && warning.empty()) warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
     if (json != nullptr && !json->clash.empty()) {
       // The tool's fields would repeat one the line has: the line goes out
       // as it came, and the run fails, so that the clash is never missed.
@@ -357,26 +364,26 @@ private:
       outcome.toolFault = true;
       return outcome;
     }
-    if (problem.empty() && engineError != LI_OK) problem = "the engine failed: " + builder::DescribeEngineError(engineError);
+    if (problem.empty() && engineError != LI_OK) problem = std::string("the engine failed: ") + clErrorName(engineError);
     const std::string& error = problem.empty() ? warning : problem;
     if (!error.empty()) {
       outcome.message = "corvala-lid: " + doc.label + ": " + error + "\n";
       outcome.badRecord = true;
     }
-    const Verdict verdict = problem.empty() ? Judge(result, *catalog_, characters) : Verdict{};
+    if (!problem.empty()) verdict = Undetermined();
     outcome.line = Format(doc, verdict, error, json);
     return outcome;
   }
 
   // The JSON fields the tool adds, each name with the --prefix.
-  void AppendFields(std::string& out, const Verdict& verdict, const std::string& error, bool candidates) const {
+  void AppendFields(std::string& out, const clVerdict& verdict, const std::string& error, bool candidates) const {
     const auto key = [&](const char* name, bool first = false) {
       if (!first) out.push_back(',');
       out.push_back('"');
       out.append(args_.prefix).append(name).append("\":");
     };
     key("lang", true);
-    AppendJsonString(out, verdict.lang);
+    AppendJsonString(out, verdict.language);
     key("name");
     AppendJsonText(out, verdict.name);
     key("score");
@@ -386,8 +393,8 @@ private:
     if (candidates) {
       key("candidates");
       out.push_back('[');
-      for (std::size_t i = 0; i < std::min(args_.top, verdict.candidates.size()); ++i) {
-        const Candidate& c = verdict.candidates[i];
+      for (std::size_t i = 0; i < std::min<std::size_t>(args_.top, verdict.candidateCount); ++i) {
+        const clCandidate& c = verdict.candidates[i];
         out.append(i == 0 ? "{\"name\":" : ",{\"name\":");
         AppendJsonText(out, c.name);
         out.append(",\"iso639_3\":");
@@ -404,7 +411,7 @@ private:
     }
   }
 
-  std::string Format(const Document& doc, const Verdict& verdict, const std::string& error,
+  std::string Format(const Document& doc, const clVerdict& verdict, const std::string& error,
                      const JsonLine* json) const {
     std::string out;
     if (mode_ == Mode::JsonLines) {
@@ -443,11 +450,11 @@ private:
       AppendTsvField(out, doc.label);
       out.push_back('\t');
     }
-    out.append(verdict.lang).push_back('\t');
+    out.append(verdict.language).push_back('\t');
     out.append(verdict.name).push_back('\t');
     AppendScore(out, verdict.score, 4);
     out.append(verdict.reliable ? "\treliable" : "\tunreliable");
-    for (std::size_t i = 1; i < std::min(args_.top, verdict.candidates.size()); ++i) {
+    for (std::size_t i = 1; i < std::min<std::size_t>(args_.top, verdict.candidateCount); ++i) {
       out.append("\t").append(verdict.candidates[i].iso6393).push_back(':');
       AppendScore(out, verdict.candidates[i].score, 4);
     }
@@ -475,8 +482,8 @@ private:
   Mode mode_;
   OutputWriter out_;
   std::vector<std::string> addedNames_;
-  std::unique_ptr<ModuleCatalog> catalog_;
-  std::vector<std::unique_ptr<Identifier>> workers_;
+  std::unique_ptr<LanguageCatalog> catalog_;
+  std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<Document> batch_;
   std::size_t batchBytes_ = 0;
   bool badRecords_ = false;

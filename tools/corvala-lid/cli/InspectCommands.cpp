@@ -31,7 +31,7 @@ int RunInfo(const std::vector<std::string>& paths) {
     const builder::ModuleReport r = builder::InspectModule(path);
     std::cout << path << '\n';
     if (r.loadError != 0) {
-      std::cout << "  error:        " << builder::DescribeEngineError(r.loadError) << '\n';
+      std::cout << "  error:        " << clErrorName(r.loadError) << '\n';
       status = 1;
       continue;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace corvala::builder {
+namespace corvala::module_format {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::optional<ModuleHeader> DecodeHeader(const unsigned char* bytes) {
   return header;
 }
 
-}  // namespace corvala::builder
+}  // namespace corvala::module_format

@@ -1,5 +1,7 @@
-// The 100-byte header this project writes at the start of every module. The
-// engine skips it; tools read it to tell what a module is.
+// The 100-byte header this project writes at the start of every module
+// (ModuleFormat.h has the rest of the layout). The engine skips it; the
+// builder, the inspector and the language catalog read it to tell what a
+// module is.
 //
 //   offset size  field
 //        0    8  magic "CORVLID\0"
@@ -18,10 +20,11 @@
 #include <optional>
 #include <string>
 
-namespace corvala::builder {
+#include "ModuleFormat.h"
+
+namespace corvala::module_format {
 
 inline constexpr uint16_t kHeaderFormatVersion = 1;
-inline constexpr std::size_t kHeaderSize = 100;
 
 struct ModuleHeader {
   uint16_t formatVersion = kHeaderFormatVersion;
@@ -39,4 +42,4 @@ std::array<unsigned char, kHeaderSize> EncodeHeader(const ModuleHeader& header);
 // from elsewhere may hold anything there).
 std::optional<ModuleHeader> DecodeHeader(const unsigned char* bytes);
 
-}  // namespace corvala::builder
+}  // namespace corvala::module_format

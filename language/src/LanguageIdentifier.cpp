@@ -1,0 +1,88 @@
+#include "LanguageIdentifier.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <new>
+
+#include "ModuleHeader.h"
+#include "Utf8.h"
+#include "Verdict.h"
+
+namespace {
+
+// The ISO 639-3 code in a module's header, or "und".
+std::string HeaderIso6393(const std::string& path) {
+  namespace format = corvala::module_format;
+  unsigned char bytes[format::kHeaderSize];
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return CL_UNDETERMINED;
+  const auto header = format::DecodeHeader(bytes);
+  return header && !header->iso6393.empty() ? header->iso6393 : CL_UNDETERMINED;
+}
+
+}  // namespace
+
+clIdentifier::clIdentifier() {
+  int32_t error = LI_OK;
+  engine = liCreateLanguageIdentifier(0, 0, &error);
+  if (engine == nullptr) throw std::bad_alloc();
+}
+
+clIdentifier::~clIdentifier() {
+  int32_t error = LI_OK;
+  liDeleteLanguageIdentifier(engine, &error);
+}
+
+int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, char* name) {
+  char moduleName[CL_NAME_SIZE] = {};
+  int32_t id = 0;
+  int32_t error = LI_OK;
+  liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
+  if (error != LI_OK) return error;
+  const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
+  known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName});
+  ++languages;
+  if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
+  return LI_OK;
+}
+
+int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
+  const bool invalid = !corvala::utf8::ValidateUtf8(text, repaired_);
+  if (invalid) text = repaired_;
+  int32_t status = LI_OK;
+  int32_t error = LI_OK;
+  liStartDocument(engine, &error);
+  if (error != LI_OK) status = error;
+  // The engine takes 32-bit lengths; longer texts go in pieces (a trigram
+  // never spans two pieces, which costs two windows per GiB).
+  constexpr std::size_t kPiece = std::size_t{1} << 30;
+  for (std::size_t offset = 0; offset < text.size(); offset += kPiece) {
+    const std::size_t length = std::min(kPiece, text.size() - offset);
+    error = LI_OK;
+    liAnalyzeDocumentText(engine, text.data() + offset, static_cast<uint32_t>(length), 1, &error);
+    if (error != LI_OK && status == LI_OK) status = error;
+  }
+  LanguageIDListT result;
+  error = LI_OK;
+  liEndDocument(engine, &result, &error);
+  if (error != LI_OK) result.NumLanguages = 0;
+
+  clCandidate candidates[LI_MAX_RESULTS] = {};
+  const int count = std::clamp<int>(result.NumLanguages, 0, LI_MAX_RESULTS);
+  for (int i = 0; i < count; ++i) {
+    const LanguageIDT& entry = result.Languages[i];
+    // Two modules may share an identifier; their names tell them apart.
+    const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
+    const Known* known = nullptr;
+    const auto [first, last] = known_.equal_range(entry.LanguageID);
+    for (auto it = first; it != last; ++it) {
+      if (std::string_view(it->second.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &it->second;
+    }
+    corvala::language::Describe(candidates[i], entry,
+                                known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED),
+                                known ? std::string_view(known->name) : cut);
+  }
+  corvala::language::Judge(candidates, count, corvala::utf8::CountCharacters(text), invalid, verdict);
+  return status;
+}

@@ -1,0 +1,34 @@
+// The identifier behind clIdentifier: one engine identifier and, for every
+// language opened into it, its ISO 639-3 code and its full name (the engine's
+// ranking carries only the identifier and 20 characters of the name).
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "corvala/language.h"
+
+struct clIdentifier {
+  clIdentifier();  // throws std::bad_alloc
+  ~clIdentifier();
+  clIdentifier(const clIdentifier&) = delete;
+  clIdentifier& operator=(const clIdentifier&) = delete;
+
+  // Returns the engine's error code.
+  int32_t Open(const std::string& path, const std::string& iso6393, char* name);
+
+  // Returns LI_OK or the first engine error while counting the text.
+  int32_t Identify(std::string_view text, clVerdict& verdict);
+
+  void* engine = nullptr;
+  int32_t languages = 0;
+
+private:
+  struct Known {
+    std::string iso6393;
+    std::string name;
+  };
+  std::multimap<int32_t, Known> known_;  // by the engine's language identifier
+  std::string repaired_;
+};
