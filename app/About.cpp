@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "AppInfo.h"
 #include "toolkit/Dialogs.h"
@@ -10,18 +11,30 @@ TAboutForm* AboutForm = nullptr;
 
 namespace {
 
+constexpr int kClientWidth = 502;
+constexpr int kEdge = 4;          // pixels between a line and the window's edge
+constexpr int kLeastPixels = 8;
+
+// A label at its design place, or centred when the font at hand makes it too
+// wide to end inside the window there.
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, QPoint at, int pixels,
                   const QColor& colour) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   QFont font = label->font();
   font.setPixelSize(pixels);
+  // A substitute for the design's font may run wider: a pixel smaller until
+  // the line fits the window.
+  while (pixels > kLeastPixels && QFontMetrics(font).horizontalAdvance(text) > kClientWidth - 2 * kEdge) {
+    font.setPixelSize(--pixels);
+  }
   label->setFont(font);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
-  label->move(at);
   label->adjustSize();
+  if (at.x() + label->width() > kClientWidth) at.setX(std::max(0, (kClientWidth - label->width()) / 2));
+  label->move(at);
   return label;
 }
 
@@ -34,7 +47,7 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(11);
   setFont(font);
-  setFixedSize(502, 341);
+  setFixedSize(kClientWidth, 341);
 
   auto* layout = new toolkit::DockLayout(this);
   Panel1 = new toolkit::Panel(QStringLiteral("Panel1"), this);

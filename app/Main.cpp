@@ -9,16 +9,20 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <algorithm>
 #include <cstring>
 
 #include "About.h"
 #include "AppInfo.h"
 #include "Help.h"
+#include "text/ModuleName.h"
 #include "text/RtfReader.h"
 #include "text/TextDecoding.h"
 #include "toolkit/Application.h"
+#include "toolkit/Contrast.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Hints.h"
 
@@ -31,8 +35,9 @@ constexpr int kIdentifyMinimum = 200;       // characters before Identify is off
 constexpr int kModuleRuleMinimum = 6;       // counted characters for the module commands' rule
 constexpr int kNameBufferSize = 80;
 constexpr int kNameReturned = LI_OPEN_NAME_LENGTH;
-constexpr int kEntryIdRole = Qt::UserRole;  // the identifier a listed entry was opened with
-constexpr int kEntryCutRole = Qt::UserRole + 1;
+constexpr int kEntryKeyRole = Qt::UserRole;  // the entry's module in LoadedModules
+constexpr int kLeastTextHeight = 48;         // text window and language list at the least window size
+constexpr int kSideMargin = 6;               // around the module buttons at the least list width
 
 const char kTooShort[] = "Text Sample Too Short. 200 Chars. Min.";
 
@@ -55,6 +60,13 @@ QAction* MakeAction(const QString& name, const QString& caption, QObject* parent
   action->setObjectName(name);
   action->setShortcut(shortcut);
   return action;
+}
+
+// The width of each text button under a text window w pixels wide.
+int TextButtonWidth(int w) {
+  int b = w / 2 - 21;
+  if (b >= 0 && b <= 111) b = w / 2 - w / 20;
+  return std::max(b, 0);  // a text window narrower than 42 pixels: no negative widths
 }
 
 }  // namespace
@@ -100,8 +112,7 @@ void TMainForm::BuildControls() {
   Label2->move(0, 99);
   Panel4 = new toolkit::Panel(QStringLiteral("Panel4"), Panel2);
   Panel3 = new toolkit::Panel(QStringLiteral("Panel3"), Panel2);
-  ListBox1 = new QListWidget(Panel2);
-  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  ListBox1 = new toolkit::FileDropList(QStringLiteral("ListBox1"), QStringLiteral("lid"), Panel2);
   ListBox1->setSortingEnabled(true);
   ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
   Panel2->dock(Panel5, toolkit::Dock::Top, 42);
@@ -123,9 +134,13 @@ void TMainForm::BuildControls() {
   Button3 = MakeButton(QStringLiteral("Button3"), QStringLiteral("Clear Text Window"), Panel8, {0, 6, 139, 25});
   Panel11 = new toolkit::Panel(QStringLiteral("Panel11"), Panel8);
   Panel11->setAutoFillBackground(true);
+  // The design's grey-text background under caption-coloured text, darkened
+  // as far as the text needs to stay readable.
   QPalette resultColours = Panel11->palette();
-  resultColours.setColor(QPalette::Window, palette().color(QPalette::Disabled, QPalette::WindowText));
-  resultColours.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+  const QColor captionText = palette().color(QPalette::HighlightedText);
+  resultColours.setColor(QPalette::Window,
+                         toolkit::ReadableBackground(palette().color(QPalette::Disabled, QPalette::WindowText), captionText));
+  resultColours.setColor(QPalette::WindowText, captionText);
   Panel11->setPalette(resultColours);
   Panel11->setFont(DesignFont(19));
   Panel11->setCaption(QStringLiteral("Language Identified: "));
@@ -163,7 +178,8 @@ void TMainForm::BuildMenu() {
 
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
-  OpenTextFile1 = MakeAction(QStringLiteral("OpenTextFile1"), QStringLiteral("Open Text File ..."), this);
+  OpenTextFile1 = MakeAction(QStringLiteral("OpenTextFile1"), QStringLiteral("Open Text File ..."), this,
+                             QKeySequence(QKeySequence::Open));
   N1 = MakeAction(QStringLiteral("N1"), QString(), this);
   N1->setSeparator(true);
   OpenLanguage1 = MakeAction(QStringLiteral("OpenLanguage1"), QStringLiteral("&Open Language Module ..."), this);
@@ -191,12 +207,13 @@ void TMainForm::BuildMenu() {
   Identification1 = MainMenu1->addMenu(QStringLiteral("&Identification"));
   Identification1->setObjectName(QStringLiteral("Identification1"));
   IdentifyLanguage1 = MakeAction(QStringLiteral("IdentifyLanguage1"), QStringLiteral("Identify Language"), this);
+  IdentifyLanguage1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
   ClearTextWindow1 = MakeAction(QStringLiteral("ClearTextWindow1"), QStringLiteral("Clear Text Window"), this);
   Identification1->addActions({IdentifyLanguage1, ClearTextWindow1});
 
   Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
   Help1->setObjectName(QStringLiteral("Help1"));
-  Help2 = MakeAction(QStringLiteral("Help2"), QStringLiteral("&Help"), this);
+  Help2 = MakeAction(QStringLiteral("Help2"), QStringLiteral("&Help"), this, QKeySequence(QKeySequence::HelpContents));
   CorvalaCompanyWebSite1 =
       MakeAction(QStringLiteral("CorvalaCompanyWebSite1"), QStringLiteral("&Corvala Web Site ... "), this);
   LanguageIdentifierWebSite1 =
@@ -211,6 +228,9 @@ void TMainForm::ConnectHandlers() {
   connect(Panel6, &toolkit::Panel::resized, this, &TMainForm::Panel6Resize);
   connect(Panel8, &toolkit::Panel::resized, this, &TMainForm::Panel8Resize);
   connect(RichEdit1, &toolkit::RichEdit::changed, this, &TMainForm::RichEdit1Change);
+  connect(RichEdit1, &toolkit::RichEdit::filesDropped, this, &TMainForm::TextFilesDropped);
+  connect(ListBox1, &toolkit::FileDropList::filesDropped, this, &TMainForm::OpenModules);
+  connect(Splitter1, &toolkit::Splitter::moved, this, &TMainForm::UpdateMinimumSize);
   connect(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
   connect(Button5, &QPushButton::clicked, this, &TMainForm::Button5Click);
   connect(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
@@ -247,6 +267,7 @@ void TMainForm::FormCreate() {
   Label2->setText(QString());
   Panel11->setCaption(QString());
   connect(&toolkit::HintTracker::Instance(), &toolkit::HintTracker::hintChanged, this, &TMainForm::ShowStatusHint);
+  UpdateMinimumSize();
   resize(630, 394 + MainMenu1->sizeHint().height());
 
   if (IdentifierHandle == nullptr) {
@@ -273,9 +294,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::FormResize() {
   const int w = RichEdit1->width();
-  int b = w / 2 - 21;
-  if (b >= 0 && b <= 111) b = w / 2 - w / 20;
-  if (b < 0) b = 0;  // a text window narrower than 42 pixels: no negative widths
+  const int b = TextButtonWidth(w);
   Button3->resize(b, Button3->height());
   Button4->resize(b, Button4->height());
   Button4->move(RichEdit1->x(), Button4->y());
@@ -283,6 +302,34 @@ void TMainForm::FormResize() {
 }
 
 void TMainForm::Panel8Resize() { FormResize(); }
+
+// The least window at which every control and caption is whole: the text
+// buttons as wide as their captions, the module buttons and the count label
+// beside the list, and some lines of the list and the text window.
+void TMainForm::UpdateMinimumSize() {
+  // Strip sizes from the layouts: before the first layout the widgets do
+  // not have their sizes yet.
+  auto strip = [](toolkit::Panel* panel, QWidget* child) { return panel->dockLayout()->stripSize(child); };
+  auto* client = static_cast<toolkit::DockLayout*>(centralWidget()->layout());
+  const int captionWidth = std::max(Button3->sizeHint().width(), Button4->sizeHint().width());
+  int textWidth = 42;
+  while (TextButtonWidth(textWidth) < captionWidth) ++textWidth;
+  const int textSideFrame = 2 * Panel7->frameWidth();
+  const int textSide = std::max(strip(Panel7, Panel9) + textWidth + strip(Panel7, Panel1),
+                                Label3->x() + Label3->sizeHint().width()) +
+                       textSideFrame;
+  const int countWidth = Label2->fontMetrics().horizontalAdvance(QStringLiteral("Language Module Count: 0000"));
+  const int languageSide = std::max({Button1->width(), Button2->width(), Button5->width(), countWidth,
+                                     Label1->x() + Label1->sizeHint().width()}) +
+                           2 * kSideMargin + 2 * Panel2->frameWidth();
+  Splitter1->setLimits(languageSide, textSide);
+  const int languageWidth = std::max(languageSide, client->stripSize(Panel2));
+  const int sideHeight = std::max(strip(Panel2, Panel5) + strip(Panel2, Panel6) + 2 * Panel2->frameWidth(),
+                                  strip(Panel7, Panel10) + strip(Panel7, Panel8) + textSideFrame) +
+                         kLeastTextHeight;
+  setMinimumSize(languageWidth + client->stripSize(Splitter1) + textSide,
+                 MainMenu1->sizeHint().height() + sideHeight + StatusBar1->height());
+}
 
 void TMainForm::Panel6Resize() {
   for (QWidget* control : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Button1),
@@ -295,7 +342,10 @@ void TMainForm::CentreInPanel6(QWidget* control) {
   control->move(Panel6->width() / 2 - control->width() / 2, control->y());
 }
 
-void TMainForm::ShowStatusHint(const QString& hint) { StatusBar1->showMessage(toolkit::LongHint(hint)); }
+void TMainForm::ShowStatusHint(const QString& hint) {
+  const QString help = toolkit::LongHint(hint);
+  StatusBar1->showMessage(help.isEmpty() ? StatusText : help);
+}
 
 // ---- Language modules ------------------------------------------------------
 
@@ -307,9 +357,10 @@ QString TMainForm::ModulesFolder() const {
   return own;
 }
 
-void TMainForm::OpenModule(const QString& path) {
+// Returns the problem when the engine could not open the module, else empty.
+QString TMainForm::OpenModule(const QString& path) {
   const QFileInfo info(path);
-  if (!info.exists() || info.isDir()) return;  // a vanished file or a folder is skipped without a message
+  if (!info.exists() || info.isDir()) return QString();  // a vanished file or a folder is skipped without a message
   char name[kNameBufferSize];
   std::memset(name, 0, sizeof name);
   int32_t languageID = 0;
@@ -317,16 +368,42 @@ void TMainForm::OpenModule(const QString& path) {
   toolkit::Application::ProcessMessages();
   if (ErrorCode != LI_OK) {
     // Not listed and not counted: the list shows only what is loaded.
-    StatusBar1->showMessage(QStringLiteral("Language module %1 was not opened: %2.")
-                                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(clErrorName(ErrorCode))));
-    return;
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(clErrorName(ErrorCode)));
   }
-  auto* entry = new QListWidgetItem(QString::fromUtf8(name, static_cast<int>(strnlen(name, kNameReturned))));
-  entry->setData(kEntryIdRole, languageID);
-  entry->setData(kEntryCutRole, strnlen(name, kNameReturned) == static_cast<size_t>(kNameReturned));
+  const size_t length = strnlen(name, kNameReturned);
+  const bool cut = length == static_cast<size_t>(kNameReturned);
+  const std::string shown =
+      apptext::ModuleDisplayName(std::string_view(name, length), cut, QFile::encodeName(info.fileName()).toStdString());
+  auto* entry = new QListWidgetItem(QString::fromStdString(shown));
+  entry->setData(kEntryKeyRole, Loaded.Add(path, QByteArray(name, static_cast<int>(length)), cut, languageID));
   ListBox1->addItem(entry);
   ++ModuleCount;
   ShowModuleCount();
+  return QString();
+}
+
+void TMainForm::OpenModules(const QStringList& paths) {
+  if (IdentifierHandle == nullptr) return;
+  QStringList problems;
+  for (const QString& path : paths) {
+    const QString problem = OpenModule(path);
+    if (!problem.isEmpty()) problems << problem;
+  }
+  UpdateButtonsAfterOpen();
+  ReportModuleProblems(problems);
+}
+
+void TMainForm::ReportModuleProblems(const QStringList& problems) {
+  if (problems.isEmpty()) {
+    if (StatusIsModuleProblem) ShowStatusText(QString());  // the earlier report is out of date
+    return;
+  }
+  ShowStatusText(problems.size() == 1
+                     ? QStringLiteral("Language module not opened: %1.").arg(problems.first())
+                     : QStringLiteral("%1 language modules not opened: %2.").arg(problems.size()).arg(problems.join(QStringLiteral("; "))),
+                 true);
+  toolkit::ShowErrorMessage(this, QStringLiteral("These language modules were not opened:\n\n") +
+                                      problems.join(QLatin1Char('\n')));
 }
 
 void TMainForm::ShowModuleCount() {
@@ -351,35 +428,34 @@ void TMainForm::Button1Click() {
   settings.defaultSuffix = QStringLiteral("lid");
   settings.initialFolder = ModulesFolder();
   settings.multiple = true;
-  for (const QString& path : toolkit::ChooseFilesToOpen(this, settings)) OpenModule(path);
-  UpdateButtonsAfterOpen();
+  OpenModules(toolkit::ChooseFilesToOpen(this, settings));
 }
 
 void TMainForm::Button5Click() {
   if (IdentifierHandle == nullptr) return;
   const QString folder = ModulesFolder();
-  const QDir directory(folder);
-  for (const QString& name : directory.entryList({QStringLiteral("*.lid")}, QDir::AllEntries | QDir::System,
-                                                 QDir::Unsorted)) {
-    OpenModule(folder + name);
+  QStringList paths;
+  for (const QString& name : QDir(folder).entryList({QStringLiteral("*.lid")}, QDir::AllEntries | QDir::System,
+                                                    QDir::Unsorted)) {
+    paths << folder + name;
   }
-  UpdateButtonsAfterOpen();
+  OpenModules(paths);
 }
 
 void TMainForm::Button2Click() {
   if (IdentifierHandle == nullptr) return;
-  for (int row = 0; row < ListBox1->count(); ++row) {
-    QListWidgetItem* entry = ListBox1->item(row);
-    if (!entry->isSelected()) continue;
-    // A name the engine cut to 75 characters matches no loaded module by
-    // name; such an entry closes by the identifier it was opened with.
-    const int32_t languageID = entry->data(kEntryCutRole).toBool() ? entry->data(kEntryIdRole).toInt() : 0;
-    const QByteArray name = entry->text().toUtf8();
-    liCloseLanguage(IdentifierHandle, name.constData(), languageID, &ErrorCode);
-    delete ListBox1->takeItem(row);
-    --ModuleCount;
+  QStringList problems;
+  const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+  if (!selected.isEmpty()) {
+    const int key = selected.first()->data(kEntryKeyRole).toInt();
+    std::vector<int> gone = Loaded.Close(IdentifierHandle, key, &ErrorCode, &problems);
+    gone.push_back(key);
+    for (int row = ListBox1->count() - 1; row >= 0; --row) {
+      if (std::find(gone.begin(), gone.end(), ListBox1->item(row)->data(kEntryKeyRole).toInt()) == gone.end()) continue;
+      delete ListBox1->takeItem(row);
+      --ModuleCount;
+    }
     ShowModuleCount();
-    break;
   }
   if (ListBox1->count() > 0) {
     Button2->setEnabled(true);
@@ -388,6 +464,15 @@ void TMainForm::Button2Click() {
     Button2->setEnabled(false);
     Button4->setEnabled(false);  // nothing left to identify against
   }
+  if (!problems.isEmpty()) ReportModuleProblems(problems);
+}
+
+// ---- Status line -------------------------------------------------------------
+
+void TMainForm::ShowStatusText(const QString& text, bool moduleProblem) {
+  StatusText = text;
+  StatusIsModuleProblem = moduleProblem;
+  StatusBar1->showMessage(text);
 }
 
 // ---- Text window and identification ---------------------------------------
@@ -421,11 +506,11 @@ void TMainForm::Button4Click() {
     status = QStringLiteral("Similar Languages:   ") + nameOf(1);
     for (int i = 2; i < result.NumLanguages && i < LI_MAX_RESULTS; ++i) status += QStringLiteral(", ") + nameOf(i);
   }
-  StatusBar1->showMessage(status);
+  ShowStatusText(status);
 }
 
 void TMainForm::Button3Click() {
-  RichEdit1->clear();
+  RichEdit1->ClearUndoably();
   Button4->setEnabled(false);
   Panel11->setCaption(QString());
 }
@@ -433,12 +518,25 @@ void TMainForm::Button3Click() {
 void TMainForm::OpenTextFile1Click() {
   toolkit::OpenDialogSettings settings;
   settings.title = QStringLiteral("Open Language Text File");
-  settings.filters = {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")};
+  settings.filters = {QStringLiteral("Text Files (*.txt)"), QStringLiteral("Rich Text Files (*.rtf)"),
+                      QStringLiteral("All files (*)")};
   settings.defaultSuffix = QStringLiteral("txt");
+  settings.initialFolder = LastTextFolder;
   const QStringList chosen = toolkit::ChooseFilesToOpen(this, settings);
   if (chosen.isEmpty()) return;
+  LastTextFolder = QFileInfo(chosen.first()).absolutePath();
   RichEdit1->clear();
   LoadTextFile(chosen.first());
+}
+
+void TMainForm::TextFilesDropped(const QStringList& paths) {
+  if (paths.size() != 1) {
+    toolkit::ShowErrorMessage(this, QStringLiteral("Drop one text file at a time: the text window holds one text."));
+    return;
+  }
+  LastTextFolder = QFileInfo(paths.first()).absolutePath();
+  RichEdit1->clear();
+  LoadTextFile(paths.first());
 }
 
 void TMainForm::LoadTextFile(const QString& path) {
@@ -448,16 +546,33 @@ void TMainForm::LoadTextFile(const QString& path) {
                                         .arg(QDir::toNativeSeparators(path), file.errorString()));
     return;
   }
-  const QByteArray bytes = file.readAll();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+  // Each stage lets go of the one before, so a large file is held at most
+  // twice over.
+  QByteArray bytes = file.readAll();
+  file.close();
   const std::string_view view(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (!apptext::LooksLikeRtf(view)) {
-    RichEdit1->setPlainText(QString::fromStdString(apptext::DecodeTextFile(view)));
+    apptext::DecodedText decoded = apptext::DecodeTextFile(view);
+    bytes = QByteArray();
+    if (!decoded.problem.empty()) {
+      toolkit::ShowErrorMessage(this, QStringLiteral("%1 was not loaded: %2.")
+                                          .arg(QDir::toNativeSeparators(path), QString::fromStdString(decoded.problem)));
+      return;
+    }
+    QString text = QString::fromStdString(decoded.utf8);
+    decoded = apptext::DecodedText();
+    RichEdit1->setPlainText(text);
     return;
   }
+  const std::vector<apptext::RtfRun> runs = apptext::ReadRtf(view);
+  bytes = QByteArray();
   // Built with the change signal held back, then announced once.
   RichEdit1->blockSignals(true);
   QTextCursor cursor(RichEdit1->document());
-  for (const apptext::RtfRun& run : apptext::ReadRtf(view)) {
+  cursor.beginEditBlock();
+  for (const apptext::RtfRun& run : runs) {
     QTextCharFormat format;
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.italic);
@@ -468,6 +583,7 @@ void TMainForm::LoadTextFile(const QString& path) {
       cursor.insertText(paragraphs[i], format);
     }
   }
+  cursor.endEditBlock();
   RichEdit1->blockSignals(false);
   RichEdit1->CheckForChange();
 }

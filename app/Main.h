@@ -8,14 +8,15 @@
 
 #include <memory>
 
+#include "LoadedModules.h"
 #include "corvala/langid.h"
 #include "corvala/language.hpp"
+#include "toolkit/FileDropList.h"
 #include "toolkit/Panel.h"
 #include "toolkit/RichEdit.h"
 #include "toolkit/Splitter.h"
 
 class QLabel;
-class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -30,7 +31,7 @@ public:
   // Controls and menu entries, named as designed (also their objectName).
   toolkit::Panel* Panel2;
   QStatusBar* StatusBar1;
-  QListWidget* ListBox1;
+  toolkit::FileDropList* ListBox1;
   toolkit::Panel* Panel3;
   toolkit::Panel* Panel4;
   toolkit::Panel* Panel5;
@@ -118,11 +119,18 @@ private:
   void BuildControls();
   void BuildMenu();
   void ConnectHandlers();
-  void OpenModule(const QString& path);
+  QString OpenModule(const QString& path);
+  void ReportModuleProblems(const QStringList& problems);
   void ShowModuleCount();
   void UpdateButtonsAfterOpen();
   void CentreInPanel6(QWidget* control);
+  void OpenModules(const QStringList& paths);
   void LoadTextFile(const QString& path);
+  void TextFilesDropped(const QStringList& paths);
+  // The status line's own text: the last result or problem, which a hint
+  // covers only while the pointer rests on a control that has one.
+  void ShowStatusText(const QString& text, bool moduleProblem = false);
+  void UpdateMinimumSize();
 
   void* IdentifierHandle = nullptr;
   int32_t ErrorCode = 0;
@@ -131,6 +139,10 @@ private:
   std::unique_ptr<corvala::LanguageCatalog> Catalog;
   clVerdict Verdict{};
   int32_t ModuleCount = 0;
+  LoadedModules Loaded;
+  QString StatusText;
+  bool StatusIsModuleProblem = false;
+  QString LastTextFolder;
 };
 
 extern TMainForm* MainForm;

@@ -1,107 +1,93 @@
 #!/usr/bin/python3
 """Identifies the language of every document of a JSON-lines corpus with Dask
-distributed: one Identifier per worker process, loaded once, and output
-JSON-lines partitions with the fields corvala-lid adds (lang, name, score,
-reliable, and with --top the candidates).
+distributed and writes JSON-lines parts with the fields corvala-lid adds
+(lang, name, score, reliable, and with --top the candidates).
 
     /usr/bin/python3 examples/dask_identify.py corpus.jsonl out/           # LocalCluster
     /usr/bin/python3 examples/dask_identify.py corpus.jsonl out/ --scheduler tcp://host:8786
 
 Every input line gives exactly one output line; out/part-00000.jsonl, ... keep
-the input order when read in name order.
+the input order when read in name order, and each ends with a newline, so
+`cat out/part-*` is the whole output. A line that is not JSON, not UTF-8, or
+has no text field is answered und with an "error" field, as the tool does.
+Each worker process creates its identifier once (corvala_langid.jsonlines)
+and finds the modules itself; the input and output paths must be readable
+and writable by every worker (shared storage on a real cluster).
 """
 
 import argparse
-import json
 import os
 import sys
 
+import dask
 import dask.bag as db
 from dask.distributed import Client, LocalCluster, progress
 
+# Run from a checkout without installing the package.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bindings", "python"))
-import corvala_langid  # noqa: E402
-
-_identifier = None  # one per worker process, loaded on first use
+import corvala_langid.jsonlines  # noqa: E402
 
 
-def _worker_identifier(modules, use_all):
-    global _identifier
-    if _identifier is None:
-        identifier = corvala_langid.Identifier()
-        if use_all:
-            identifier.load_all(modules)
-        else:
-            identifier.load_default(modules)
-        _identifier = identifier
-    return _identifier
-
-
-def parse_line(line, field):
-    """The record, its text and what is wrong with the line, as corvala-lid reads it."""
-    if not line.strip():
-        return {}, "", None  # an empty document
+def _probe_worker(modules):
+    """Runs on each worker (sent by value): can it import the package and load the modules?"""
     try:
-        record = json.loads(line)
-    except ValueError:
-        return {}, "", "malformed JSON"
-    if not isinstance(record, dict):
-        return {}, "", "not a JSON object"
-    if field not in record:
-        return record, "", f'no "{field}" field'
-    if not isinstance(record[field], str):
-        return record, "", f'the "{field}" field is not a string'
-    return record, record[field], None
+        import corvala_langid
+        corvala_langid.Catalog(modules)
+        return None
+    except Exception as error:  # reported to the user, worker by worker
+        return f"{type(error).__name__}: {error}"
 
 
-def identify_partition(lines, field, top, modules, use_all):
-    identifier = _worker_identifier(modules, use_all)
-    out = []
-    for line in lines:
-        record, text, problem = parse_line(line.rstrip("\n"), field)
-        candidates = identifier.identify(text, top=4) if text else []
-        verdict = corvala_langid.judge(text, candidates)
-        verdict["score"] = corvala_langid.json_score(verdict["score"])
-        record.update(verdict)
-        if top:
-            record["candidates"] = [
-                {"name": c.name, "iso639_3": c.iso639_3, "id": c.id, "score": corvala_langid.json_score(c.score)}
-                for c in candidates[:top]
-            ]
-        if problem:
-            record["error"] = problem
-        out.append(json.dumps(record, ensure_ascii=False, separators=(",", ":")))
-    return out
+def check_workers(client, modules):
+    """Stops with a message naming every worker that cannot do the job."""
+    client.wait_for_workers(1, timeout=120)
+    problems = {worker: problem for worker, problem in client.run(_probe_worker, modules).items() if problem}
+    if problems:
+        for worker, problem in sorted(problems.items()):
+            print(f"dask_identify: worker {worker}: {problem}", file=sys.stderr)
+        sys.exit("dask_identify: install the corvala_langid package, its library and the modules on every worker")
+
+
+def _ensure_folder(path):
+    os.makedirs(path, exist_ok=True)
+    return path
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("corpus", help="JSON-lines input")
-    parser.add_argument("output", help="folder for the output partitions")
+    parser.add_argument("output", help="folder for the output parts")
     parser.add_argument("--scheduler", help="address of a running Dask scheduler (default: a LocalCluster)")
     parser.add_argument("--workers", type=int, default=2, help="LocalCluster worker processes")
     parser.add_argument("--field", default="text", help="the field that holds the text")
-    parser.add_argument("--top", type=int, default=0, help="add the N best candidates (1-4)")
-    parser.add_argument("--modules", help="module folder (default: the shipped modules)")
+    parser.add_argument("--top", type=int, default=0, choices=range(0, 5), help="add the N best candidates (1-4)")
+    parser.add_argument("--modules", help="module folder as the workers see it (default: the shipped modules)")
+    parser.add_argument("--languages", default="", help="only these languages (codes, comma-separated)")
     parser.add_argument("--all", action="store_true", help="every shipped module, not only the default set")
     parser.add_argument("--blocksize", default="8MB", help="input bytes per partition")
     args = parser.parse_args()
+    languages = "all" if args.all else args.languages
 
-    modules = args.modules or str(corvala_langid.default_modules_folder())
     if args.scheduler:
         client = Client(args.scheduler)
     else:
         client = Client(LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True))
     try:
-        lines = db.read_text(args.corpus, blocksize=args.blocksize)
-        results = lines.map_partitions(identify_partition, args.field, args.top, modules, args.all)
-        os.makedirs(args.output, exist_ok=True)
-        written = results.to_textfiles(os.path.join(args.output, "part-*.jsonl"),
-                                       name_function=lambda i: f"{i:05d}", compute=False)
-        futures = client.compute(written)
+        check_workers(client, args.modules)
+        # Bytes that are not UTF-8 reach the parser as surrogate escapes and
+        # cost only their line.
+        lines = db.read_text(args.corpus, blocksize=args.blocksize, errors="surrogateescape")
+        results = lines.map_partitions(corvala_langid.jsonlines.identify_lines, args.field, args.top,
+                                       args.modules, languages)
+        # The folder is made where the parts are written, as well as here.
+        client.run(_ensure_folder, args.output)
+        _ensure_folder(args.output)
+        writes = [dask.delayed(corvala_langid.jsonlines.write_part)(part, os.path.join(args.output, f"part-{i:05d}.jsonl"))
+                  for i, part in enumerate(results.to_delayed())]
+        futures = client.compute(writes)
         progress(futures)
-        client.gather(futures)
-        print(file=sys.stderr)
+        written = sum(client.gather(futures))
+        print(f"\n{written} lines in {len(writes)} parts", file=sys.stderr)
     finally:
         client.close()
 

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   for (const apptext::RtfRun& run : apptext::ReadRtf(bytes)) fuzzing::Consume(run.text.data(), run.text.size());
-  const std::string text = apptext::DecodeTextFile(bytes);
-  fuzzing::Consume(text.data(), text.size());
+  const apptext::DecodedText decoded = apptext::DecodeTextFile(bytes);
+  fuzzing::Consume(decoded.utf8.data(), decoded.utf8.size());
   return 0;
 }

@@ -8,7 +8,7 @@ packages="g++ make cmake pkg-config binutils git ca-certificates
   libcli11-dev nlohmann-json3-dev libsimdjson-dev
   qt6-base-dev xvfb xauth
   clang libclang-rt-14-dev
-  python3 python3-pytest python3-setuptools python3-pip python3-dask python3-distributed"
+  python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-dask python3-distributed"
 
 missing=""
 for p in $packages; do

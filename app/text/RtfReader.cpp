@@ -1,10 +1,12 @@
 #include "RtfReader.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
-#include "TextDecoding.h"
+#include "CodePageConverter.h"
 #include "Utf8.h"
 
 namespace apptext {
@@ -14,13 +16,30 @@ namespace {
 constexpr std::size_t kMaxDepth = 256;       // deeper groups share their parent's state
 constexpr std::size_t kMaxWordLength = 32;   // control words are short; longer is garbage
 constexpr std::size_t kMaxDigits = 10;
+constexpr int kWesternCodePage = 1252;  // the code page of a file that names none
+constexpr int kNoFont = -1;
+
+// The Windows code page of a font's character set (\fcharsetN); 0 for the
+// sets that mean "the document's code page" (default, symbol and unknown).
+int CharsetCodePage(int64_t charset) {
+  static constexpr std::pair<int, int> kCharsets[] = {
+      {0, 1252},   {77, 10000}, {128, 932}, {129, 949}, {130, 1361}, {134, 936}, {136, 950}, {161, 1253},
+      {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
+      {255, 437}};
+  for (const auto& [set, codePage] : kCharsets) {
+    if (set == charset) return codePage;
+  }
+  return 0;
+}
 
 struct State {
   bool bold = false;
   bool italic = false;
   bool underline = false;
   bool skip = false;   // inside a destination whose text is not shown
+  bool fontTable = false;
   int unicodeSkip = 1; // characters that stand in for each \uN
+  int64_t font = kNoFont;
 };
 
 bool IsSkippedDestination(std::string_view word) {
@@ -51,11 +70,13 @@ public:
         default: Character(static_cast<unsigned char>(c)); break;
       }
     }
+    FlushBytes();
     return std::move(runs_);
   }
 
 private:
   void OpenGroup() {
+    FlushBytes();
     if (stack_.size() < kMaxDepth) {
       stack_.push_back(state_);
     } else {
@@ -65,6 +86,7 @@ private:
   }
 
   void CloseGroup() {
+    FlushBytes();
     groupJustOpened_ = false;
     if (overflow_ > 0) {
       --overflow_;
@@ -79,6 +101,7 @@ private:
     groupJustOpened_ = false;
     if (pos_ >= rtf_.size()) return;
     const char c = rtf_[pos_];
+    if (c != '\'') FlushBytes();  // \'hh bytes join the text's run of code-page bytes
     if (IsLetter(c)) {
       ControlWord(atGroupStart);
       return;
@@ -124,10 +147,27 @@ private:
 
   void Apply(std::string_view word, bool hasParameter, int64_t parameter, bool atGroupStart) {
     const bool on = !hasParameter || parameter != 0;
-    if (IsSkippedDestination(word)) {
+    if (state_.fontTable) {
+      FontTableWord(word, hasParameter, parameter);
+    } else if (IsSkippedDestination(word)) {
       if (atGroupStart || word == "fldinst") state_.skip = true;
+      if (word == "fonttbl") state_.fontTable = true;
     } else if (word == "par" || word == "line" || word == "sect" || word == "page") {
       Emit('\n');
+    } else if (word == "cell" || word == "nestcell") {
+      Emit('\t');
+    } else if (word == "row" || word == "nestrow") {
+      EndRow();
+    } else if (word == "f" && hasParameter) {
+      state_.font = parameter;
+    } else if (word == "deff" && hasParameter) {
+      defaultFont_ = parameter;
+    } else if (word == "mac") {
+      documentCodePage_ = 10000;
+    } else if (word == "pc") {
+      documentCodePage_ = 437;
+    } else if (word == "pca") {
+      documentCodePage_ = 850;
     } else if (word == "tab") {
       Emit('\t');
     } else if (word == "b") {
@@ -147,8 +187,8 @@ private:
       if (code < 0) code += 65536;  // 16-bit signed in the file
       EmitUnicode(static_cast<char32_t>(code & 0x1FFFFF));
       pendingSkip_ = state_.unicodeSkip;
-    } else if (word == "ansicpg" && hasParameter) {
-      utf8CodePage_ = parameter == 65001;
+    } else if (word == "ansicpg" && hasParameter && parameter > 0) {
+      documentCodePage_ = static_cast<int>(parameter);
     } else if (const char32_t symbol = SymbolOf(word); symbol != 0) {
       Emit(symbol);
     }
@@ -183,25 +223,74 @@ private:
     if (digits > 0) Character(static_cast<unsigned char>(value));
   }
 
-  // One byte of text in the document's code page.
+  // One byte of text in the code page of the current font. Bytes are
+  // gathered and converted together, so that a character of a double-byte
+  // code page may be written as two \'hh escapes or one escape and a letter.
   void Character(unsigned char byte) {
     if (pendingSkip_ > 0) {
       --pendingSkip_;
       return;
     }
     if (state_.skip) return;
-    if (utf8CodePage_) {
-      pendingUtf8_ += static_cast<char>(byte);
-      if (corvala::utf8::IsValidUtf8(pendingUtf8_)) {
-        Append(pendingUtf8_);
-        pendingUtf8_.clear();
-      } else if (pendingUtf8_.size() >= 4) {
-        pendingUtf8_.clear();
-        Emit(0xFFFD);
-      }
-      return;
+    const int codePage = CurrentCodePage();
+    if (!pendingBytes_.empty() && codePage != pendingCodePage_) FlushBytes();
+    pendingCodePage_ = codePage;
+    pendingBytes_ += static_cast<char>(byte);
+  }
+
+  void FlushBytes() {
+    if (pendingBytes_.empty()) return;
+    std::string text;
+    Converter(pendingCodePage_).AppendUtf8(text, pendingBytes_, UndefinedBytes(pendingCodePage_));
+    pendingBytes_.clear();
+    Append(text);
+  }
+
+  // Single-byte Windows code pages read their undefined bytes as C1
+  // controls, as Windows does; in any other encoding such a byte is broken.
+  static CodePageConverter::Undefined UndefinedBytes(int codePage) {
+    return codePage >= 1250 && codePage <= 1258 ? CodePageConverter::Undefined::KeepByteValue
+                                                : CodePageConverter::Undefined::Replace;
+  }
+
+  int FontCodePage(int64_t font) const {
+    const auto found = fontCodePages_.find(font);
+    return found == fontCodePages_.end() ? 0 : found->second;
+  }
+
+  int CurrentCodePage() const {
+    int codePage = FontCodePage(state_.font == kNoFont ? defaultFont_ : state_.font);
+    if (codePage == 0) codePage = documentCodePage_;
+    return codePage;
+  }
+
+  // A converter per code page, made when first needed; a code page the
+  // platform cannot convert is read as Windows-1252.
+  CodePageConverter& Converter(int codePage) {
+    auto& converter = converters_[codePage];
+    if (!converter) {
+      converter = std::make_unique<CodePageConverter>(CodePageName(codePage));
+      if (!converter->Usable()) converter = std::make_unique<CodePageConverter>(CodePageName(kWesternCodePage));
     }
-    Emit(Windows1252ToUnicode(byte));
+    return *converter;
+  }
+
+  void FontTableWord(std::string_view word, bool hasParameter, int64_t parameter) {
+    if (!hasParameter) return;
+    if (word == "f") {
+      fontBeingDefined_ = parameter;
+    } else if (word == "fcharset") {
+      if (const int codePage = CharsetCodePage(parameter); codePage != 0) fontCodePages_[fontBeingDefined_] = codePage;
+    } else if (word == "cpg" && parameter > 0) {
+      fontCodePages_[fontBeingDefined_] = static_cast<int>(parameter);
+    }
+  }
+
+  // A table row ends its last cell: the row's line replaces that cell's tab.
+  void EndRow() {
+    if (state_.skip) return;
+    if (!runs_.empty() && !runs_.back().text.empty() && runs_.back().text.back() == '\t') runs_.back().text.pop_back();
+    Emit('\n');
   }
 
   void EmitUnicode(char32_t c) {
@@ -219,6 +308,7 @@ private:
 
   void Emit(char32_t c) {
     if (state_.skip) return;
+    FlushBytes();
     std::string bytes;
     corvala::utf8::AppendUtf8(bytes, c);
     Append(bytes);
@@ -239,8 +329,13 @@ private:
   std::size_t overflow_ = 0;
   bool groupJustOpened_ = false;
   int pendingSkip_ = 0;
-  bool utf8CodePage_ = false;
-  std::string pendingUtf8_;
+  int documentCodePage_ = kWesternCodePage;
+  int64_t defaultFont_ = kNoFont;
+  int64_t fontBeingDefined_ = kNoFont;
+  std::map<int64_t, int> fontCodePages_;
+  std::map<int, std::unique_ptr<CodePageConverter>> converters_;
+  std::string pendingBytes_;
+  int pendingCodePage_ = kWesternCodePage;
   char32_t highSurrogate_ = 0;
   std::vector<RtfRun> runs_;
 };

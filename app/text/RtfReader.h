@@ -1,6 +1,9 @@
 // A small reader for rich-text (RTF) files: the text with paragraphs, bold,
-// italic and underline, Unicode (\uN) and code-page (\'hh) escapes. Font,
-// colour and style tables, pictures, fields' instructions and other
+// italic and underline, Unicode (\uN) escapes, and text bytes read in the
+// code page that applies to them: the font's (\fcharsetN or \cpgN in the
+// font table), else the document's (\ansicpgN, \mac, \pc), else
+// Windows-1252. Table cells are kept apart by tabs, rows by line breaks.
+// Colour and style tables, pictures, fields' instructions and other
 // destinations are skipped. Any input gives a result: malformed files,
 // unbalanced braces and deep nesting are read as far as they make sense.
 #pragma once

@@ -1,32 +1,54 @@
 #include "TextDecoding.h"
 
+#include <array>
+
+#include "CodePageConverter.h"
 #include "Utf8.h"
 
 namespace apptext {
 
 namespace {
 
-// 0x80-0x9F differ from Latin-1; the five unassigned bytes keep their C1 value.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+struct ByteOrderMark {
+  std::string_view bytes;
+  const char* encoding;
+};
+
+// Longest first: the UTF-32LE mark begins with the UTF-16LE one.
+constexpr std::array<ByteOrderMark, 5> kMarks{{
+    {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
+    {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
+    {std::string_view("\xEF\xBB\xBF", 3), "UTF-8"},
+    {std::string_view("\xFF\xFE", 2), "UTF-16LE"},
+    {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
+}};
+
+DecodedText Refused(std::string encoding, std::string problem) { return {std::string(), std::move(encoding), std::move(problem)}; }
 
 }  // namespace
 
-char32_t Windows1252ToUnicode(unsigned char byte) {
-  return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : char32_t{byte};
-}
-
-std::string DecodeTextFile(std::string_view bytes) {
-  if (corvala::utf8::IsValidUtf8(bytes)) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    return std::string(bytes);
+DecodedText DecodeTextFile(std::string_view bytes) {
+  for (const ByteOrderMark& mark : kMarks) {
+    if (bytes.substr(0, mark.bytes.size()) != mark.bytes) continue;
+    const std::string_view body = bytes.substr(mark.bytes.size());
+    DecodedText decoded{std::string(), mark.encoding, std::string()};
+    decoded.utf8.reserve(body.size());
+    CodePageConverter converter(mark.encoding);
+    if (converter.AppendUtf8(decoded.utf8, body, CodePageConverter::Undefined::Replace) != 0) {
+      return Refused(mark.encoding, std::string("it starts with the mark of ") + mark.encoding +
+                                        " text but holds bytes that are not valid " + mark.encoding);
+    }
+    return decoded;
   }
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) corvala::utf8::AppendUtf8(out, Windows1252ToUnicode(static_cast<unsigned char>(c)));
-  return out;
+  if (bytes.find('\0') != std::string_view::npos) {
+    return Refused("", "it holds zero bytes, so it is not a text file (or is text in an encoding without a "
+                       "byte-order mark that cannot be told apart)");
+  }
+  if (corvala::utf8::IsValidUtf8(bytes)) return {std::string(bytes), "UTF-8", std::string()};
+  DecodedText decoded{std::string(), "Windows-1252", std::string()};
+  decoded.utf8.reserve(bytes.size() + bytes.size() / 2);
+  CodePageConverter("CP1252").AppendUtf8(decoded.utf8, bytes, CodePageConverter::Undefined::KeepByteValue);
+  return decoded;
 }
 
 }  // namespace apptext

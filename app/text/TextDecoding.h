@@ -1,6 +1,10 @@
 // Decoding of text files for the text window, without Qt so that it can be
-// fuzzed on its own: UTF-8 when the bytes are valid UTF-8 (a byte-order mark
-// is dropped), Windows-1252 otherwise.
+// tested and fuzzed on its own. A byte-order mark names the encoding (UTF-8,
+// UTF-16 or UTF-32, either byte order); without one the bytes are UTF-8 when
+// they are valid UTF-8, Windows-1252 otherwise. Text that cannot be read
+// that way (bytes that break the encoding its mark names, or zero bytes in a
+// file without a mark, as in binary files) is refused with a reason rather
+// than shown as garbage.
 #pragma once
 
 #include <string>
@@ -8,10 +12,12 @@
 
 namespace apptext {
 
-// The Unicode character of one Windows-1252 byte.
-char32_t Windows1252ToUnicode(unsigned char byte);
+struct DecodedText {
+  std::string utf8;      // the text; empty when refused
+  std::string encoding;  // what it was read as ("UTF-16LE", "Windows-1252", ...)
+  std::string problem;   // empty on success; otherwise why it was refused
+};
 
-// The file's text as UTF-8.
-std::string DecodeTextFile(std::string_view bytes);
+DecodedText DecodeTextFile(std::string_view bytes);
 
 }  // namespace apptext

@@ -17,9 +17,14 @@ public:
   DockLayout* dockLayout() const { return layout_; }
   void dock(QWidget* child, Dock dock, int size = 0) { layout_->addDocked(child, dock, size); }
 
-  // A caption drawn centred, as a panel's caption is.
+  // A caption drawn centred, as a panel's caption is. One too wide for the
+  // panel is wrapped at blanks when the lines fit its height, and otherwise
+  // shortened at its end with an ellipsis, so that its start always shows.
   void setCaption(const QString& caption);
   QString caption() const { return caption_; }
+  // The caption as drawn at the panel's present size: wrapped lines joined
+  // by "\n", or the shortened text.
+  QString shownCaption() const;
 
 signals:
   void resized();
@@ -29,6 +34,8 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  QRect CaptionArea() const;
+
   DockLayout* layout_;
   QString caption_;
 };

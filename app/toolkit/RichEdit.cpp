@@ -1,40 +1,38 @@
 #include "RichEdit.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QUrl>
 
 namespace toolkit {
 
 RichEdit::RichEdit(const QString& name, QWidget* parent) : QTextEdit(parent) {
   setObjectName(name);
   setAcceptRichText(true);
+  setTabChangesFocus(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(this, &QTextEdit::textChanged, this, &RichEdit::CheckForChange);
 }
 
 void RichEdit::CheckForChange() {
-  QString now = toPlainText();
-  if (now == last_) return;
-  last_ = std::move(now);
+  const qsizetype count = CharacterCount();
+  if (count == 0 && lastCount_ == 0) return;  // an empty box emptied again
+  lastCount_ = count;
   emit changed();
 }
 
 qsizetype RichEdit::CharacterCount() const {
-  const QString text = toPlainText();
-  qsizetype count = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!text.at(i).isLowSurrogate()) ++count;  // a surrogate pair is one character
-  }
-  return count;
+  return document()->characterCount() - 1;  // the document counts its closing paragraph mark
 }
 
 qsizetype RichEdit::CountedWithLineBreaks() const {
   if (document()->isEmpty()) return 0;
   qsizetype count = 0;
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    count += block.text().size() + 2;
-  }
+  // A block's length includes its paragraph mark: one more gives two per break.
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) count += block.length() + 1;
   return count;
 }
 
@@ -44,6 +42,45 @@ void RichEdit::SelectAllText() {
   cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+void RichEdit::ClearUndoably() {
+  if (document()->isEmpty()) return;
+  QTextCursor cursor(document());
+  cursor.select(QTextCursor::Document);
+  cursor.removeSelectedText();
+  setCurrentCharFormat(QTextCharFormat());
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+    insertPlainText(QStringLiteral("\t"));
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+bool RichEdit::canInsertFromMimeData(const QMimeData* source) const {
+  return !LocalFiles(source).isEmpty() || QTextEdit::canInsertFromMimeData(source);
+}
+
+void RichEdit::insertFromMimeData(const QMimeData* source) {
+  const QStringList files = LocalFiles(source);
+  if (files.isEmpty()) {
+    QTextEdit::insertFromMimeData(source);
+  } else {
+    emit filesDropped(files);
+  }
+}
+
+QStringList LocalFiles(const QMimeData* data) {
+  QStringList files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    files << url.toLocalFile();
+  }
+  return files;
 }
 
 }  // namespace toolkit

@@ -1,8 +1,12 @@
-// A rich-text edit box whose change signal fires only when the text really
-// changes (setting the text it already holds is no change), with the
-// clipboard commands and the line view the windows use.
+// A rich-text edit box for the windows' text window: its change signal fires
+// when the content changes (an empty box cleared again is no change), its
+// counts read the document's own figures so that no keystroke copies the
+// text, Tab and Shift+Tab move the focus on (Ctrl+Tab types a tab), clearing
+// can be undone, and files dropped on it are handed to the window instead of
+// being inserted as addresses.
 #pragma once
 
+#include <QStringList>
 #include <QTextEdit>
 
 namespace toolkit {
@@ -12,21 +16,34 @@ class RichEdit : public QTextEdit {
 public:
   RichEdit(const QString& name, QWidget* parent);
 
-  // Characters (code points) of the whole text, line breaks included.
+  // Characters of the whole text as the document counts them (UTF-16 units,
+  // a line break counting one).
   qsizetype CharacterCount() const;
   // Each line's characters plus two for its line break, the last included.
   qsizetype CountedWithLineBreaks() const;
   void SelectAllText();
+  // Empties the box as one step of its undo history.
+  void ClearUndoably();
 
-  // Emits changed() when the text differs from the last one announced; for
-  // loads made with signals blocked.
+  // Emits changed() when the content differs from the last one announced;
+  // for loads made with signals blocked.
   void CheckForChange();
 
 signals:
   void changed();
+  // Local files dropped on the box, in the order the drop lists them.
+  void filesDropped(const QStringList& paths);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
 private:
-  QString last_;
+  qsizetype lastCount_ = 0;
 };
+
+// The local files a drag carries; empty when it carries anything else.
+QStringList LocalFiles(const QMimeData* data);
 
 }  // namespace toolkit

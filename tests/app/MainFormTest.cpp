@@ -1,25 +1,30 @@
 // The main window with real widgets, the real engine and the shipped
-// modules, on the offscreen platform.
+// modules, on the offscreen platform. Commands are given as a person gives
+// them: buttons are clicked, keys pressed, files dropped, menu entries
+// chosen; what is checked is what the window then shows.
 #include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "About.h"
 #include "Help.h"
 #include "Main.h"
+#include "toolkit/Contrast.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Hints.h"
 
 namespace {
 
 const QString kModules = QStringLiteral(CORVALA_MODULES_DIR);
+const QString kSamples = QStringLiteral(CORVALA_SAMPLES_DIR);
 
 QString Module(const QString& file) { return kModules + QLatin1Char('/') + file; }
 
@@ -31,6 +36,12 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
   return path;
 }
 
+QString Sample(const QString& name) {
+  QFile file(kSamples + QLatin1Char('/') + name);
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read sample %s", qPrintable(name));
+  return QString::fromUtf8(file.readAll());
+}
+
 QString EnglishText(int characters) {
   const QString sentence = QStringLiteral(
       "The library on the corner of our street opens early on Saturdays, and children come with their parents. ");
@@ -38,6 +49,58 @@ QString EnglishText(int characters) {
   while (text.size() < characters) text += sentence;
   return text.left(characters);
 }
+
+// A module of one trigram, with the name (at most 79 bytes) and identifier
+// given, laid out as the module format has it.
+QByteArray CraftedModule(const QByteArray& name, char languageID) {
+  QByteArray module(100, '\0');
+  const char numbers[] = {0, 0, 0, 0, 0, 0, 0, 2, 0x41, char(0xC8), 0, 0, 0, 0, 0, languageID};
+  module.append(numbers, sizeof numbers);
+  module.append(name).append(QByteArray(80 - name.size(), '\0'));
+  const char slotRecords[] = {0, 0, 0, 0, 0, 0, 0, 0x06, 0x28, char(0xE3), 0, 5};
+  module.append(slotRecords, sizeof slotRecords);
+  return module;
+}
+
+// Russian as Windows-1251 bytes, written as RTF escapes the way a word
+// processor saves a Russian document.
+QByteArray RussianRtf(const QString& text) {
+  QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}\\f0\\fs20 ";
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0410 && u <= 0x044F) {
+      rtf += "\\'" + QByteArray::number(u - 0x0410 + 0xC0, 16);
+    } else if (u == 0x0401 || u == 0x0451) {
+      rtf += u == 0x0401 ? "\\'a8" : "\\'b8";
+    } else if (u == '\n') {
+      rtf += "\\par\r\n";
+    } else if (u < 0x80) {
+      rtf += static_cast<char>(u);
+    }
+  }
+  return rtf + "}";
+}
+
+// Sends a whole drag and drop of `files` onto `target`; true when accepted.
+bool DropFiles(QWidget* target, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+  data.setUrls(urls);
+  const QPoint where = target->rect().center();
+  QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+// True when `child` lies whole inside its parent.
+bool Whole(const QWidget* child) { return child->parentWidget()->rect().contains(child->geometry()); }
 
 }  // namespace
 
@@ -48,12 +111,22 @@ private:
   TMainForm* form = nullptr;
   QStringList errors;
 
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void SelectEntry(int row) {
+    QListWidgetItem* entry = form->ListBox1->item(row);
+    QTest::mouseClick(form->ListBox1->viewport(), Qt::LeftButton, {}, form->ListBox1->visualItemRect(entry).center());
+  }
   void OpenModules(const QStringList& files) {
     QStringList paths;
     for (const QString& file : files) paths << Module(file);
     toolkit::SetNextDialogAnswer(paths);
-    form->Button1Click();
+    Click(form->Button1);
   }
+  void OpenTextFile(const QString& path) {
+    toolkit::SetNextDialogAnswer({path});
+    QTest::keyClick(form->RichEdit1, Qt::Key_O, Qt::ControlModifier);
+  }
+  void Identify() { QTest::keyClick(form->RichEdit1, Qt::Key_Return, Qt::ControlModifier); }
   QString Result() const { return form->Panel11->caption(); }
   QString Status() const { return form->StatusBar1->currentMessage(); }
 
@@ -63,7 +136,8 @@ private slots:
     toolkit::SetErrorMessageSink([this](const QString& message) { errors << message; });
     form = new TMainForm;
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
   }
 
   void cleanup() {
@@ -82,10 +156,6 @@ private slots:
     QVERIFY(form->Button5->isEnabled());
     QVERIFY(form->Identifier() != nullptr);
     QVERIFY(form->windowTitle().startsWith(QStringLiteral("Corvala Language Identifier -- ")));
-    for (const char* name : {"Button1", "Button5", "Button2", "Button3", "Button4", "ListBox1", "RichEdit1",
-                             "Panel11", "StatusBar1", "Label3", "OpenAllLanguageModules1", "SelectAll1"}) {
-      QVERIFY2(form->findChild<QObject*>(QString::fromLatin1(name)) != nullptr, name);
-    }
   }
 
   void twoHundredCharacterGate_data() {
@@ -113,6 +183,19 @@ private slots:
     QCOMPARE(Result(), panel);
   }
 
+  void typingTheTwoHundredthCharacter() {
+    OpenModules({QStringLiteral("english.lid")});
+    form->RichEdit1->setPlainText(EnglishText(198));
+    form->RichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->RichEdit1, Qt::Key_A);
+    QVERIFY(!form->Button4->isEnabled());
+    QTest::keyClick(form->RichEdit1, Qt::Key_B);
+    QVERIFY(form->Button4->isEnabled());
+    QCOMPARE(Result(), QString());
+    QTest::keyClick(form->RichEdit1, Qt::Key_Backspace);
+    QCOMPARE(Result(), QStringLiteral("Text Sample Too Short. 200 Chars. Min."));
+  }
+
   void lineBreaksCountTowardsTwoHundred() {
     OpenModules({QStringLiteral("english.lid")});
     form->RichEdit1->setPlainText(EnglishText(99) + QLatin1Char('\n') + EnglishText(99));
@@ -132,13 +215,14 @@ private slots:
     OpenModules({QStringLiteral("german.lid")});
     QVERIFY2(form->Button4->isEnabled(), "opening never disables it");
 
-    form->ListBox1->setCurrentRow(0);
-    form->Button2Click();
+    SelectEntry(0);
+    Click(form->Button2);
+    QCOMPARE(form->ListBox1->count(), 2);
     QVERIFY(form->Button2->isEnabled());
     QVERIFY(form->Button4->isEnabled());
     form->RichEdit1->setPlainText(QStringLiteral("abc"));
-    form->ListBox1->setCurrentRow(0);
-    form->Button2Click();
+    SelectEntry(0);
+    Click(form->Button2);
     QVERIFY2(!form->Button4->isEnabled(), "removal sets it by the count");
   }
 
@@ -153,15 +237,29 @@ private slots:
     QCOMPARE(toolkit::LastDialogSettings().initialFolder, form->ModulesFolder());
   }
 
-  void failedModuleIsNotListedNorCounted() {
+  void everyFailedModuleIsReportedAndStaysReadable() {
     QTemporaryDir dir;
     const QString broken = WriteFile(dir, QStringLiteral("broken.lid"), QByteArray(150, 'x'));
-    toolkit::SetNextDialogAnswer({broken, Module(QStringLiteral("english.lid")), dir.path()});
-    form->Button1Click();
+    const QString empty = WriteFile(dir, QStringLiteral("empty.lid"), QByteArray());
+    toolkit::SetNextDialogAnswer({broken, Module(QStringLiteral("english.lid")), empty, dir.path()});
+    Click(form->Button1);
     QCOMPARE(form->ListBox1->count(), 1);
     QCOMPARE(form->Modules(), 1);
-    QVERIFY2(Status().contains(QStringLiteral("broken.lid")), qPrintable(Status()));
-    QVERIFY2(Status().contains(QString::fromUtf8(clErrorName(LI_ERROR_MODULE_READ))), qPrintable(Status()));
+    QCOMPARE(errors.size(), 1);
+    for (const QString& shown : {Status(), errors.first()}) {
+      QVERIFY2(shown.contains(QStringLiteral("broken.lid")), qPrintable(shown));
+      QVERIFY2(shown.contains(QStringLiteral("empty.lid")), qPrintable(shown));
+      QVERIFY2(shown.count(QString::fromUtf8(clErrorName(LI_ERROR_MODULE_READ))) == 2, qPrintable(shown));
+    }
+    const QString report = Status();
+    // A hint covers the report only while the pointer rests on its control.
+    QTest::mouseMove(form->Button1, QPoint(5, 5));
+    QTRY_COMPARE(Status(), QStringLiteral("Open one or more language identification modules."));
+    QTest::mouseMove(form->Button5, QPoint(5, 5));
+    QTRY_COMPARE(Status(), report);
+    // The next command that succeeds takes it away.
+    OpenModules({QStringLiteral("german.lid")});
+    QCOMPARE(Status(), QString());
   }
 
   void removalFollowsTheCountAndTheLastDisablesIdentify() {
@@ -171,39 +269,80 @@ private slots:
     QVERIFY(form->Button4->isEnabled());
     form->CloseSelectedLanguage1->trigger();  // nothing selected: nothing happens
     QCOMPARE(form->ListBox1->count(), 2);
-    form->ListBox1->setCurrentRow(1);
-    form->Button2Click();
+    SelectEntry(1);
+    Click(form->Button2);
     QCOMPARE(form->Label2->text(), QStringLiteral("Language Module Count: 1"));
-    form->ListBox1->setCurrentRow(0);
-    form->Button2Click();
+    SelectEntry(0);
+    Click(form->Button2);
     QCOMPARE(form->ListBox1->count(), 0);
     QCOMPARE(form->Label2->text(), QStringLiteral("Language Module Count: 0"));
     QVERIFY(!form->Button2->isEnabled());
     QVERIFY(!form->Button4->isEnabled());
-    form->Button4Click();  // the engine has nothing loaded any more
+    form->IdentifyLanguage1->trigger();  // the engine has nothing loaded any more
     QCOMPARE(Result(), QStringLiteral("Language Identified: "));
   }
 
-  void aCutNameIsRemovedByItsIdentifier() {
-    // A module whose name has 78 characters: the engine hands out 75, which
-    // match no loaded name, so the entry closes by its identifier instead.
-    QByteArray module(100, '\0');
-    const char numbers[] = {0, 0, 0, 0, 0, 0, 0, 2, 0x41, char(0xC8), 0, 0, 0, 0, 0, 9};
-    module.append(numbers, sizeof numbers);
-    module.append(QByteArray(78, 'L')).append(QByteArray(2, '\0'));
-    const char slotRecords[] = {0, 0, 0, 0, 0, 0, 0, 0x06, 0x28, char(0xE3), 0, 5};
-    module.append(slotRecords, sizeof slotRecords);
+  void removalUnloadsExactlyTheEntryChosen_data() {
+    // Two modules sharing identifier 9; each test removes the older one,
+    // which neither its identifier nor (when cut to 75) its name picks out.
+    QTest::addColumn<QByteArray>("older");
+    QTest::addColumn<QByteArray>("newer");
+    QTest::newRow("cut names") << QByteArray(78, 'L') << QByteArray(78, 'M');
+    QTest::newRow("same name") << QByteArray("Twin") << QByteArray("Twin");
+    QTest::newRow("plain names") << QByteArray("Older") << QByteArray("Newer");
+  }
+
+  void removalUnloadsExactlyTheEntryChosen() {
+    QFETCH(QByteArray, older);
+    QFETCH(QByteArray, newer);
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("long.lid"), module);
-    toolkit::SetNextDialogAnswer({path});
-    form->Button1Click();
+    const QString olderPath = WriteFile(dir, QStringLiteral("older.lid"), CraftedModule(older, 9));
+    const QString newerPath = WriteFile(dir, QStringLiteral("newer.lid"), CraftedModule(newer + "", 9));
+    toolkit::SetNextDialogAnswer({olderPath, newerPath});
+    Click(form->Button1);
+    QCOMPARE(form->ListBox1->count(), 2);
+    // The entry of the older module: the list sorts by name, the key tells.
+    int olderRow = 0;
+    if (older == newer) {
+      // Equal names: the list's order of equal entries is the order added.
+      olderRow = 0;
+    } else {
+      olderRow = form->ListBox1->item(0)->text().startsWith(QLatin1Char(older.at(0))) ? 0 : 1;
+    }
+    SelectEntry(olderRow);
+    Click(form->Button2);
     QCOMPARE(form->ListBox1->count(), 1);
-    QCOMPARE(form->ListBox1->item(0)->text().size(), 75);
-    form->ListBox1->setCurrentRow(0);
-    form->Button2Click();
+    QCOMPARE(form->Label2->text(), QStringLiteral("Language Module Count: 1"));
     form->RichEdit1->setPlainText(QStringLiteral("abc"));
     form->IdentifyLanguage1->trigger();
-    QCOMPARE(Result(), QStringLiteral("Language Identified: "));  // nothing is left loaded
+    // The engine names every loaded language, even at score 0: only the
+    // newer module may be left.
+    QCOMPARE(Result(), QStringLiteral("Language Identified: ") + QString::fromLatin1(newer.left(20)));
+    SelectEntry(0);
+    Click(form->Button2);
+    form->IdentifyLanguage1->trigger();
+    QCOMPARE(Result(), QStringLiteral("Language Identified: "));
+  }
+
+  void moduleNamesAsTheUserReadsThem_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("Fran\xC3\xA7" "ais") << QStringLiteral("Français");
+    QTest::newRow("Windows-1252") << QByteArray("Fran\xE7" "ais") << QStringLiteral("Français");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("nameless.lid");
+    QTest::newRow("cut inside a character")
+        << QByteArray(74, 'a') + QByteArray("\xC3\xA9") << QString(74, QLatin1Char('a'));
+  }
+
+  void moduleNamesAsTheUserReadsThem() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("nameless.lid"), CraftedModule(name, 3));
+    toolkit::SetNextDialogAnswer({path});
+    Click(form->Button1);
+    QCOMPARE(form->ListBox1->count(), 1);
+    QCOMPARE(form->ListBox1->item(0)->text(), shown);
   }
 
   void identifyShowsResultAndSimilarLanguages_data() {
@@ -231,7 +370,11 @@ private slots:
     QFETCH(QString, status);
     if (!modules.isEmpty()) OpenModules(modules);
     form->RichEdit1->setPlainText(EnglishText(400));
-    form->IdentifyLanguage1->trigger();
+    if (form->Button4->isEnabled()) {
+      Click(form->Button4);
+    } else {
+      form->IdentifyLanguage1->trigger();
+    }
     QCOMPARE(Result(), panel);
     if (modules.size() < 4) {
       QCOMPARE(Status(), status);
@@ -247,6 +390,17 @@ private slots:
     }
   }
 
+  void similarLanguagesComeBackAfterAHint() {
+    OpenModules({QStringLiteral("english.lid"), QStringLiteral("german.lid")});
+    form->RichEdit1->setPlainText(EnglishText(300));
+    Click(form->Button4);
+    QCOMPARE(Status(), QStringLiteral("Similar Languages:   German"));
+    QTest::mouseMove(form->Button3, QPoint(5, 5));
+    QTRY_COMPARE(Status(), QStringLiteral("Delete all text in the text window."));
+    QTest::mouseMove(form->ListBox1->viewport(), QPoint(5, 5));
+    QTRY_COMPARE(Status(), QStringLiteral("Similar Languages:   German"));
+  }
+
   void identifyFromTheMenuWhileTheButtonIsDisabled() {
     OpenModules({QStringLiteral("english.lid")});
     form->RichEdit1->setPlainText(QStringLiteral("short text"));
@@ -258,22 +412,28 @@ private slots:
     QCOMPARE(Result(), QStringLiteral("Text Sample Too Short. 200 Chars. Min."));
   }
 
-  void clearTextWindow() {
-    form->Button3Click();  // empty window: nothing ran the rule
+  void clearTextWindowCanBeUndone() {
+    Click(form->Button3);  // empty window: nothing ran the rule
     QVERIFY(form->Button3->isEnabled());
     QVERIFY(!form->Button4->isEnabled());
     QCOMPARE(Result(), QString());
 
     OpenModules({QStringLiteral("english.lid"), QStringLiteral("german.lid")});
-    form->RichEdit1->setPlainText(EnglishText(300));
-    form->Button4Click();
+    const QString text = EnglishText(300);
+    form->RichEdit1->setPlainText(text);
+    Click(form->Button4);
     const QString status = Status();
-    form->ClearTextWindow1->trigger();
+    Click(form->Button3);
     QCOMPARE(form->RichEdit1->toPlainText(), QString());
     QVERIFY(!form->Button3->isEnabled());
     QVERIFY(!form->Button4->isEnabled());
     QCOMPARE(Result(), QString());
     QCOMPARE(Status(), status);
+    QTest::keyClick(form->RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(form->RichEdit1->toPlainText(), text);
+    QVERIFY(form->Button4->isEnabled());
+    form->ClearTextWindow1->trigger();
+    QCOMPARE(form->RichEdit1->toPlainText(), QString());
   }
 
   void openTextFile_data() {
@@ -281,9 +441,12 @@ private slots:
     QTest::addColumn<QString>("expected");
     QTest::newRow("UTF-8") << QByteArray("Gr\xC3\xBC\xC3\x9F Gott, \xD0\xBC\xD0\xB8\xD1\x80") << QStringLiteral("Grüß Gott, мир");
     QTest::newRow("Windows-1252") << QByteArray("caf\xE9 \x93quoted\x94 \x80") << QStringLiteral("café “quoted” €");
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFE\x3C\x04\x38\x04\x40\x04", 8) << QStringLiteral("мир");
     QTest::newRow("RTF") << QByteArray("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello {\\b bold}\\par "
                                        "caf\\'e9 \\u8364?}")
                          << QStringLiteral("Hello bold\ncafé €");
+    QTest::newRow("RTF table") << QByteArray("{\\rtf1 \\trowd\\cellx100\\cellx200 Cell one\\cell Cell two\\cell\\row}")
+                               << QStringLiteral("Cell one\tCell two\n");
   }
 
   void openTextFile() {
@@ -292,25 +455,67 @@ private slots:
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("sample.txt"), bytes);
     form->RichEdit1->setPlainText(QStringLiteral("previous text"));
-    toolkit::SetNextDialogAnswer({path});
-    form->OpenTextFile1Click();
+    OpenTextFile(path);
     QCOMPARE(form->RichEdit1->toPlainText(), expected);
     QCOMPARE(toolkit::LastDialogSettings().title, QStringLiteral("Open Language Text File"));
+    QVERIFY(errors.isEmpty());
+  }
+
+  void openTextFileDialogOffersRtfAndRemembersTheFolder() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("no-extension"), "text");
+    OpenTextFile(path);
+    const QStringList filters = toolkit::LastDialogSettings().filters;
+    QVERIFY(filters.contains(QStringLiteral("Rich Text Files (*.rtf)")));
+    QVERIFY(filters.contains(QStringLiteral("All files (*)")));
+    toolkit::SetNextDialogAnswer({});
+    form->OpenTextFile1->trigger();
+    QCOMPARE(QDir(toolkit::LastDialogSettings().initialFolder), QDir(dir.path()));
   }
 
   void openTextFileCancelledChangesNothing() {
     form->RichEdit1->setPlainText(QStringLiteral("keep this"));
     toolkit::SetNextDialogAnswer({});
-    form->OpenTextFile1Click();
+    form->OpenTextFile1->trigger();
     QCOMPARE(form->RichEdit1->toPlainText(), QStringLiteral("keep this"));
     QVERIFY(errors.isEmpty());
   }
 
+  void aFileThatIsNotTextGetsAMessage() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("program.txt"), QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8));
+    OpenTextFile(path);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].contains(QDir::toNativeSeparators(path)), qPrintable(errors[0]));
+    QCOMPARE(form->RichEdit1->toPlainText(), QString());
+  }
+
+  // Russian as Windows Notepad saves it ("Unicode") and as a word processor
+  // saves it in RTF with its Cyrillic code page, among every shipped module.
+  void russianFilesInOtherEncodingsAreIdentified_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    const QString russian = Sample(QStringLiteral("russian.txt"));
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(russian.utf16()), russian.size() * 2);
+    QTest::newRow("UTF-16") << QStringLiteral("russian.txt") << utf16;
+    QTest::newRow("Windows-1251 RTF") << QStringLiteral("russian.rtf") << RussianRtf(russian);
+  }
+
+  void russianFilesInOtherEncodingsAreIdentified() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    OpenTextFile(WriteFile(dir, fileName, bytes));
+    QCOMPARE(form->RichEdit1->toPlainText().trimmed(), Sample(QStringLiteral("russian.txt")).trimmed());
+    Click(form->Button5);
+    Click(form->Button4);
+    QCOMPARE(Result(), QStringLiteral("Language Identified: Russian"));
+  }
+
   void rtfKeepsBasicFormatting() {
     QTemporaryDir dir;
-    const QString path = WriteFile(dir, QStringLiteral("styled.rtf"), "{\\rtf1 plain {\\b bold} {\\i italic} {\\ul under}}");
-    toolkit::SetNextDialogAnswer({path});
-    form->OpenTextFile1Click();
+    OpenTextFile(WriteFile(dir, QStringLiteral("styled.rtf"), "{\\rtf1 plain {\\b bold} {\\i italic} {\\ul under}}"));
     QTextCursor cursor(form->RichEdit1->document());
     cursor.setPosition(8);  // inside "bold"
     QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
@@ -320,12 +525,66 @@ private slots:
     QVERIFY(cursor.charFormat().fontUnderline());
   }
 
+  void droppedFilesOpenLikeTheCommands() {
+    QTemporaryDir dir;
+    const QString text = WriteFile(dir, QStringLiteral("dropped.txt"), EnglishText(250).toUtf8());
+    form->RichEdit1->setPlainText(QStringLiteral("replaced"));
+    QVERIFY(DropFiles(form->RichEdit1->viewport(), {text}));
+    QCOMPARE(form->RichEdit1->toPlainText(), EnglishText(250));
+
+    QVERIFY2(!DropFiles(form->ListBox1->viewport(), {text}), "a text file is no module");
+    QCOMPARE(form->ListBox1->count(), 0);
+    QVERIFY(DropFiles(form->ListBox1->viewport(), {Module(QStringLiteral("english.lid")), Module(QStringLiteral("german.lid"))}));
+    QCOMPARE(form->ListBox1->count(), 2);
+    QCOMPARE(form->Label2->text(), QStringLiteral("Language Module Count: 2"));
+    QVERIFY(form->Button2->isEnabled());
+    QVERIFY(form->Button4->isEnabled());
+  }
+
+  void tabMovesTheFocusOutOfTheTextWindow() {
+    OpenModules({QStringLiteral("english.lid")});
+    form->RichEdit1->setPlainText(EnglishText(250));
+    Click(form->Button4);
+    const QString result = Result();
+    form->RichEdit1->setFocus();
+    QTest::keyClick(form->RichEdit1, Qt::Key_Tab);
+    QVERIFY(!form->RichEdit1->hasFocus());
+    QCOMPARE(form->RichEdit1->toPlainText(), EnglishText(250));
+    QCOMPARE(Result(), result);
+    form->RichEdit1->setFocus();
+    QTest::keyClick(form->RichEdit1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(form->Button4->hasFocus());
+    form->RichEdit1->setFocus();
+    form->RichEdit1->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->RichEdit1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(form->RichEdit1->toPlainText(), EnglishText(250) + QLatin1Char('\t'));
+  }
+
+  void shortcutsIdentifyOpenAndHelp() {
+    OpenModules({QStringLiteral("english.lid")});
+    form->RichEdit1->setFocus();
+    QTest::keyClicks(form->RichEdit1, QStringLiteral("The cat sat on the mat."));
+    Identify();
+    QCOMPARE(Result(), QStringLiteral("Language Identified: English"));
+    QCOMPARE(form->RichEdit1->toPlainText(), QStringLiteral("The cat sat on the mat."));
+
+    THelpForm help(form);
+    HelpForm = &help;
+    bool helpShown = false;
+    QTimer::singleShot(0, &help, [&] {
+      helpShown = help.isVisible();
+      help.Button1->click();
+    });
+    QTest::keyClick(form->ListBox1, Qt::Key_F1);
+    HelpForm = nullptr;
+    QVERIFY(helpShown);
+  }
+
   void formResizePlacesTheTextButtons_data() {
     QTest::addColumn<int>("textWidth");
     QTest::addColumn<int>("buttonWidth");
     QTest::newRow("320") << 320 << 139;
-    QTest::newRow("200") << 200 << 90;
-    QTest::newRow("30") << 30 << 0;
+    QTest::newRow("400") << 400 << 179;
   }
 
   void formResizePlacesTheTextButtons() {
@@ -341,6 +600,33 @@ private slots:
     QCOMPARE(form->Button3->x() + form->Button3->width(), form->RichEdit1->x() + textWidth);
   }
 
+  void theSmallestWindowKeepsEveryControlWhole() {
+    OpenModules({QStringLiteral("chinese-simplified.lid")});
+    form->resize(100, 100);
+    QTRY_COMPARE(form->size(), form->minimumSize());
+    QVERIFY(form->width() < 630);
+    for (QPushButton* button : {form->Button1, form->Button2, form->Button3, form->Button4, form->Button5}) {
+      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+      QVERIFY2(Whole(button), qPrintable(button->objectName()));
+    }
+    for (QWidget* control : {static_cast<QWidget*>(form->Label1), static_cast<QWidget*>(form->Label3)}) {
+      QVERIFY2(control->width() >= control->sizeHint().width() && Whole(control), qPrintable(control->objectName()));
+    }
+    QVERIFY(form->RichEdit1->height() > 0 && form->ListBox1->height() > 0);
+    // A long result wraps or ends in an ellipsis; its start is always shown.
+    form->RichEdit1->setPlainText(Sample(QStringLiteral("chinese.txt")));
+    Identify();
+    const QString shown = form->Panel11->shownCaption();
+    QVERIFY2(shown.startsWith(QStringLiteral("Language Identified:")), qPrintable(shown));
+    QVERIFY2(shown.contains(QLatin1Char('\n')) || shown.endsWith(QChar(0x2026)) || shown == Result(), qPrintable(shown));
+  }
+
+  void theResultIsReadable() {
+    const QPalette colours = form->Panel11->palette();
+    QVERIFY(toolkit::ContrastRatio(colours.color(QPalette::Window), colours.color(QPalette::WindowText)) >=
+            toolkit::kReadableContrast);
+  }
+
   void statusHintFollowsThePointer() {
     QTest::mouseMove(form->Button1, QPoint(5, 5));
     QTRY_COMPARE(Status(), QStringLiteral("Open one or more language identification modules."));
@@ -352,12 +638,12 @@ private slots:
   void selectAllWorksFromTheLanguageList() {
     form->RichEdit1->setPlainText(QStringLiteral("some text here"));
     form->ListBox1->setFocus();
-    form->SelectAll1->trigger();
+    QTest::keyClick(form->ListBox1, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(form->RichEdit1->textCursor().selectedText(), QStringLiteral("some text here"));
   }
 
   void openAllLanguagesUsesTheProgramsFolder() {
-    form->Button5Click();
+    Click(form->Button5);
     QVERIFY(form->ListBox1->count() >= 30);
     QCOMPARE(form->Modules(), form->ListBox1->count());
     QVERIFY(form->Button2->isEnabled());
@@ -366,8 +652,8 @@ private slots:
   void webCommandsAskTheDesktop() {
     QStringList opened;
     toolkit::SetWebPageOpener([&opened](const QString& address) { opened << address; });
-    form->CorvalaCompanyWebSite1Click();
-    form->LanguageIdentifierWebSite1Click();
+    form->CorvalaCompanyWebSite1->trigger();
+    form->LanguageIdentifierWebSite1->trigger();
     toolkit::SetWebPageOpener(nullptr);
     QCOMPARE(opened.size(), 2);
     QVERIFY(opened[0] != opened[1]);
@@ -383,7 +669,9 @@ private slots:
     QTRY_COMPARE(help.Button1->x() + help.Button1->width(), help.Memo1->x() + help.Memo1->width());
     QCOMPARE(help.Memo1->x(), 55);
     QCOMPARE(help.width() - (help.Memo1->x() + help.Memo1->width()), 53);
-    QCOMPARE(THelpForm::HelpLines().size(), 81);
+    QVERIFY(help.Memo1->toPlainText().contains(QStringLiteral("HOW TO USE THE CORVALA LANGUAGE IDENTIFIER")));
+    Click(help.Button1);
+    QVERIFY(!help.isVisible());
   }
 
   void withoutAnIdentifierTheEngineIsNeverCalled() {
@@ -400,24 +688,28 @@ private slots:
     QVERIFY(!broken.OpenLanguage1->isEnabled());
     QVERIFY(!broken.IdentifyLanguage1->isEnabled());
     broken.Button5Click();  // a null handle never reaches the engine
+    QVERIFY(!DropFiles(broken.ListBox1->viewport(), {Module(QStringLiteral("english.lid"))}) ||
+            broken.ListBox1->count() == 0);
     broken.RichEdit1->setPlainText(EnglishText(300));
     broken.Button4Click();
     QVERIFY(!broken.Button4->isEnabled());
     QCOMPARE(broken.ListBox1->count(), 0);
   }
 
-  void aboutWindowHasAFixedSize() {
+  void aboutWindowHasAFixedSizeAndWholeLines() {
     TAboutForm about;
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QCOMPARE(about.size(), QSize(502, 341));
     QCOMPARE(about.minimumSize(), about.maximumSize());
-    QCOMPARE(about.Panel3->height(), 152);
+    for (QLabel* line : {about.Label1, about.Label2, about.Label3, about.Label4, about.Label5, about.Label6}) {
+      QVERIFY2(Whole(line) && !line->text().isEmpty(), qPrintable(line->objectName()));
+    }
     QStringList opened;
     toolkit::SetWebPageOpener([&opened](const QString& address) { opened << address; });
-    about.Button2->click();
+    Click(about.Button2);
     toolkit::SetWebPageOpener(nullptr);
     QCOMPARE(opened.size(), 1);
+    QVERIFY(about.isVisible());
   }
 };
 

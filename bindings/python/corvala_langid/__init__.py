@@ -1,28 +1,45 @@
-"""Python binding of the Corvala Language Identifier engine.
+"""Language identification with the Corvala Language Identifier.
 
-An Identifier owns one engine identifier: open language modules into it and
-identify texts. Text goes to the engine as UTF-8 with a character width of 1,
-as the shipped modules were built. Engine failures raise exceptions:
-ModuleOpenError (-11), ModuleFormatError (-3), MemoryError (-1).
+    >>> import corvala_langid
+    >>> result = corvala_langid.identify("Der schnelle braune Fuchs springt über den faulen Hund.")
+    >>> result.language, result.reliable
+    ('deu', True)
+
+identify() answers against the shipped default set; an Identifier chooses its
+languages by code (Identifier("eng,deu,fra"), Identifier(["zho"]), "all") and
+identifies many texts in one call with identify_many(). Answers are the same
+as the corvala-lid tool's: they come from the same language layer
+(libcorvala-language), which this package loads with ctypes.
 """
 
 from ._identifier import (
     Candidate,
+    Catalog,
+    CatalogError,
     EngineError,
     Identifier,
+    Language,
     ModuleFormatError,
     ModuleOpenError,
-    default_modules_folder,
+    Result,
+    UnknownLanguageError,
+    error_name,
+    identify,
+    shipped_modules_folder,
 )
-from .verdict import judge, json_score
 
 __all__ = [
     "Candidate",
+    "Catalog",
+    "CatalogError",
     "EngineError",
     "Identifier",
+    "Language",
     "ModuleFormatError",
     "ModuleOpenError",
-    "default_modules_folder",
-    "judge",
-    "json_score",
+    "Result",
+    "UnknownLanguageError",
+    "error_name",
+    "identify",
+    "shipped_modules_folder",
 ]

@@ -6,6 +6,7 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[3]
 sys.path.insert(0, str(ROOT / "bindings" / "python"))
+sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 
 @pytest.fixture(scope="session")

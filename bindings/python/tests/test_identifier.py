@@ -1,73 +1,138 @@
 import json
-import struct
+import os
 import subprocess
+import sys
 import threading
+from pathlib import Path
 
 import pytest
 
 import corvala_langid
-from corvala_langid import Identifier, ModuleFormatError, ModuleOpenError
+from corvala_langid import (Catalog, Identifier, ModuleFormatError, ModuleOpenError, UnknownLanguageError)
+
+PACKAGE_PARENT = str(Path(corvala_langid.__file__).resolve().parents[1])
 
 
-def f32(value):
-    return struct.unpack("f", struct.pack("f", value))[0]
+def tool_json(tool, text, *options):
+    out = subprocess.run([tool, "identify", "--json", "--top", "4", *options], input=text.encode("utf-8"),
+                         capture_output=True, check=False).stdout
+    return json.loads(out)
 
 
-def test_results_equal_the_command_line_tool(tool, samples):
-    with Identifier() as identifier:
-        identifier.load_default()
-        for sample in samples:
-            text = sample.read_text(encoding="utf-8")
-            ours = identifier.identify(text, top=4)
-            theirs = json.loads(subprocess.run([tool, "identify", "--json", "--top", "4", str(sample)],
-                                               capture_output=True, text=True, check=True).stdout)
-            assert [(c.name, c.iso639_3, c.id) for c in ours] == \
-                [(c["name"], c["iso639_3"], c["id"]) for c in theirs["candidates"]], sample.name
-            assert [f32(c.score) for c in ours] == [f32(c["score"]) for c in theirs["candidates"]]
-            verdict = corvala_langid.judge(text, ours)
-            assert (verdict["lang"], verdict["reliable"]) == (theirs["lang"], theirs["reliable"]), sample.name
+def as_tool_fields(result):
+    return {"lang": result.language, "name": result.name, "score": result.score, "reliable": result.reliable,
+            "candidates": [{"name": c.name, "iso639_3": c.iso639_3, "id": c.id, "score": c.score}
+                           for c in result.candidates]}
+
+
+def documents(samples):
+    """Whole sample texts, and pieces of them from a few words to a paragraph."""
+    for sample in samples:
+        text = sample.read_text(encoding="utf-8")
+        yield sample.name, text
+        words = text.split()
+        for size in (1, 3, 8, 40):
+            yield f"{sample.name}[{size} words]", " ".join(words[:size])
+
+
+def test_answers_equal_the_tools_one_by_one_and_in_a_batch(tool, samples):
+    cases = list(documents(samples))
+    identifier = Identifier()
+    batch = identifier.identify_many([text for _, text in cases])
+    for (label, text), batched in zip(cases, batch):
+        theirs = tool_json(tool, text)
+        theirs.pop("input", None)
+        assert as_tool_fields(identifier.identify(text)) == theirs, label
+        assert as_tool_fields(batched) == theirs, label
+        assert as_tool_fields(corvala_langid.identify(text)) == theirs, label
+
+
+def test_languages_are_chosen_by_any_code():
+    catalog = Catalog()
+    chinese = [language for language in catalog if language.name.startswith("Chinese")]
+    assert len(Identifier("zho").open_languages("zho")) == len(chinese)
+    cases = {"de": {"deu"}, "deu": {"deu"}, "de-1901": {"deu"}, "german.lid": {"deu"}, "nor": {"nob", "nno"},
+             ("eng", "fra"): {"eng", "fra"}}
+    for codes, expected in cases.items():
+        assert {language.iso639_3 for language in Identifier(load=False).open_languages(codes)} == expected, codes
+    with pytest.raises(UnknownLanguageError, match="xx"):
+        Identifier("eng,xx")
+    result = Identifier(["nob", "nno", "dan"]).identify("Jeg heter Kari og bor i en liten by ved sjøen i Norge.")
+    assert {c.iso639_3 for c in result.candidates} <= {"nob", "nno", "dan"}
+
+
+def test_empty_text_gives_no_candidates_and_bytes_are_accepted():
+    identifier = Identifier()
+    empty = identifier.identify("")
+    assert (empty.language, empty.score, empty.reliable, empty.candidates) == ("und", 0.0, False, ())
+    assert identifier.identify_many([]) == []
+    text = "Der Ausschuss wird sich nächste Woche erneut treffen, um den Haushalt zu besprechen."
+    assert identifier.identify(text.encode("utf-8")) == identifier.identify(text)
+    broken = identifier.identify(b"Der Ausschuss \xff wird sich erneut treffen, um den Haushalt zu besprechen.")
+    assert broken.invalid_utf8 and broken.language == "deu"
+    assert identifier.identify("Der Ausschuss \ud800 wird sich erneut treffen.").invalid_utf8
+
+
+def test_bad_argument_types_raise_type_error():
+    identifier = Identifier()
+    for call in (lambda: identifier.identify(5), lambda: identifier.identify(None),
+                 lambda: identifier.identify_many("one text"), lambda: identifier.identify_many([b"ok", 3]),
+                 lambda: identifier.open_module(None), lambda: Identifier(languages=5),
+                 lambda: Identifier(languages=["eng", None]), lambda: Catalog(modules=3)):
+        with pytest.raises(TypeError):
+            call()
 
 
 def test_bad_modules_raise_the_right_exceptions(tmp_path):
     broken = tmp_path / "broken.lid"
     broken.write_bytes(b"x" * 150)
-    with Identifier() as identifier:
+    with Identifier(load=False) as identifier:
         with pytest.raises(ModuleOpenError, match="-11"):
-            identifier.open_language(tmp_path / "missing.lid")
+            identifier.open_module(tmp_path / "missing.lid")
         with pytest.raises(ModuleFormatError, match="broken.lid"):
-            identifier.open_language(broken)
-        assert identifier.identify("nothing is loaded here at all") == []
-
-
-def test_open_and_close_languages():
-    folder = corvala_langid.default_modules_folder()
-    with Identifier() as identifier:
-        name, language_id = identifier.open_language(folder / "english.lid")
-        assert name == "English" and language_id > 0
-        identifier.open_language(folder / "german.lid")
-        best = identifier.identify("the house of the people", top=4)[0]
-        assert (best.name, best.iso639_3) == ("English", "eng")  # the code comes from the module's header
-        identifier.close_language(id=language_id)
-        assert [c.name for c in identifier.identify("the house of the people")] == ["German"]
-        identifier.close_language(name="German")
-        assert identifier.identify("the house of the people") == []
-        with pytest.raises(ValueError):
-            identifier.close_language()
+            identifier.open_module(broken)
+        assert identifier.identify("nothing is loaded here at all").candidates == ()
+        assert identifier.open_module(Catalog().folder / "english.lid") == "English"
+        assert identifier.identify("the house of the people is on the hill").language == "eng"
     with pytest.raises(ValueError, match="closed"):
         identifier.identify("text")
 
 
+def run_python(code, **environment):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("CORVALA_")}
+    env.update(environment, PYTHONPATH=PACKAGE_PARENT, PYTHONDONTWRITEBYTECODE="1")
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, cwd="/")
+
+
+def test_the_library_named_by_the_environment_must_exist(tmp_path):
+    missing = tmp_path / "libcorvala-language.so"
+    run = run_python("import corvala_langid; corvala_langid.identify('text')", CORVALA_LANGID_LIBRARY=str(missing))
+    assert run.returncode != 0
+    assert "FileNotFoundError" in run.stderr and str(missing) in run.stderr
+
+
+def test_the_library_is_found_next_to_the_package(tmp_path):
+    library = Path(os.environ["CORVALA_LANGID_LIBRARY"])
+    package = tmp_path / "site" / "corvala_langid"
+    package.mkdir(parents=True)
+    for source in Path(corvala_langid.__file__).parent.glob("*.py"):
+        (package / source.name).write_bytes(source.read_bytes())
+    (package / "libcorvala-language.so").symlink_to(library)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("CORVALA_")}
+    env.update(PYTHONPATH=str(tmp_path / "site"), PYTHONDONTWRITEBYTECODE="1")
+    code = "import corvala_langid._library as l; print(l.find_library()[0])"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env, cwd="/")
+    assert out.stdout.strip() == str(package / "libcorvala-language.so"), out.stderr
+
+
 def test_threads_with_their_own_identifiers_agree(samples):
     texts = [s.read_text(encoding="utf-8") for s in samples] * 10
-    with Identifier() as reference:
-        reference.load_default()
-        expected = [reference.identify(t) for t in texts]
+    expected = Identifier().identify_many(texts)
     results = [None] * 8
 
     def work(index):
         with Identifier() as identifier:
-            identifier.load_default()
-            results[index] = [identifier.identify(t) for t in texts]
+            results[index] = identifier.identify_many(texts)
 
     threads = [threading.Thread(target=work, args=(i,)) for i in range(8)]
     for thread in threads:

@@ -1,0 +1,64 @@
+#include "CodePageConverter.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "Utf8.h"
+
+namespace apptext {
+
+namespace {
+
+constexpr std::size_t kOutputChunk = 64 * 1024;
+const auto kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+}  // namespace
+
+CodePageConverter::CodePageConverter(const std::string& encoding)
+    : handle_(iconv_open("UTF-8", encoding.c_str())) {}
+
+CodePageConverter::~CodePageConverter() {
+  if (Usable()) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+bool CodePageConverter::Usable() const { return static_cast<iconv_t>(handle_) != kNoConverter; }
+
+std::size_t CodePageConverter::AppendUtf8(std::string& out, std::string_view bytes, Undefined undefined) {
+  if (!Usable()) return bytes.size();
+  auto* cd = static_cast<iconv_t>(handle_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for each piece
+  char* in = const_cast<char*>(bytes.data());     // iconv's signature; the input is only read
+  std::size_t inLeft = bytes.size();
+  std::size_t undefinedBytes = 0;
+  while (inLeft > 0) {
+    const std::size_t written = out.size();
+    out.resize(written + std::max(kOutputChunk, inLeft * 4));
+    char* outPtr = out.data() + written;
+    std::size_t outLeft = out.size() - written;
+    const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    out.resize(out.size() - outLeft);
+    if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+    // EILSEQ or EINVAL: one byte the encoding does not define, or a sequence
+    // the input ends in the middle of.
+    const auto byte = static_cast<unsigned char>(*in);
+    corvala::utf8::AppendUtf8(out, undefined == Undefined::KeepByteValue ? char32_t{byte} : char32_t{0xFFFD});
+    ++in;
+    --inLeft;
+    ++undefinedBytes;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  return undefinedBytes;
+}
+
+std::string CodePageName(int codePage) {
+  switch (codePage) {
+    case 65001: return "UTF-8";
+    case 10000: return "MACINTOSH";
+    case 20127: return "ASCII";
+    default: return "CP" + std::to_string(codePage);
+  }
+}
+
+}  // namespace apptext
