@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Identifies the language of every document of a JSON-lines corpus with Dask
 distributed and writes JSON-lines parts with the fields corvala-lid adds
-(lang, name, score, reliable, and with --top the candidates).
+(lang, name, score, reliable, with --top the candidates, and with --spans the
+runs of one language and each language's share).
 
     /usr/bin/python3 examples/dask_identify.py corpus.jsonl out/           # LocalCluster
     /usr/bin/python3 examples/dask_identify.py corpus.jsonl out/ --scheduler tcp://host:8786
@@ -64,6 +65,8 @@ def main():
     parser.add_argument("--modules", help="module folder as the workers see it (default: the shipped modules)")
     parser.add_argument("--languages", default="", help="only these languages (codes, comma-separated)")
     parser.add_argument("--all", action="store_true", help="every shipped module, not only the default set")
+    parser.add_argument("--spans", action="store_true",
+                        help="also the runs of one language in each text and each language's share")
     parser.add_argument("--blocksize", default="8MB", help="input bytes per partition")
     args = parser.parse_args()
     languages = "all" if args.all else args.languages
@@ -78,7 +81,7 @@ def main():
         # cost only their line.
         lines = db.read_text(args.corpus, blocksize=args.blocksize, errors="surrogateescape")
         results = lines.map_partitions(corvala_langid.jsonlines.identify_lines, args.field, args.top,
-                                       args.modules, languages)
+                                       args.modules, languages, args.spans)
         # The folder is made where the parts are written, as well as here.
         client.run(_ensure_folder, args.output)
         _ensure_folder(args.output)

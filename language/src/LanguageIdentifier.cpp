@@ -47,9 +47,7 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   return LI_OK;
 }
 
-int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
-  const bool invalid = !corvala::utf8::ValidateUtf8(text, repaired_);
-  if (invalid) text = repaired_;
+int32_t clIdentifier::Rank(std::string_view text, LanguageIDListT& ranking) {
   int32_t status = LI_OK;
   int32_t error = LI_OK;
   liStartDocument(engine, &error);
@@ -63,22 +61,40 @@ int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
     liAnalyzeDocumentText(engine, text.data() + offset, static_cast<uint32_t>(length), 1, &error);
     if (error != LI_OK && status == LI_OK) status = error;
   }
-  LanguageIDListT result;
   error = LI_OK;
-  liEndDocument(engine, &result, &error);
-  if (error != LI_OK) result.NumLanguages = 0;
+  liEndDocument(engine, &ranking, &error);
+  if (error != LI_OK) ranking.NumLanguages = 0;
+  return status;
+}
+
+const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
+  // Two modules may share an identifier; their names tell them apart.
+  const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
+  const Known* known = nullptr;
+  const auto [first, last] = known_.equal_range(entry.LanguageID);
+  for (auto it = first; it != last; ++it) {
+    if (std::string_view(it->second.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &it->second;
+  }
+  return known;
+}
+
+std::string_view clIdentifier::Iso6393(const LanguageIDT& entry) const {
+  const Known* known = Find(entry);
+  return known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED);
+}
+
+int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
+  const bool invalid = !corvala::utf8::ValidateUtf8(text, repaired_);
+  if (invalid) text = repaired_;
+  LanguageIDListT result;
+  const int32_t status = Rank(text, result);
 
   clCandidate candidates[LI_MAX_RESULTS] = {};
   const int count = std::clamp<int>(result.NumLanguages, 0, LI_MAX_RESULTS);
   for (int i = 0; i < count; ++i) {
     const LanguageIDT& entry = result.Languages[i];
-    // Two modules may share an identifier; their names tell them apart.
+    const Known* known = Find(entry);
     const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
-    const Known* known = nullptr;
-    const auto [first, last] = known_.equal_range(entry.LanguageID);
-    for (auto it = first; it != last; ++it) {
-      if (std::string_view(it->second.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &it->second;
-    }
     corvala::language::Describe(candidates[i], entry,
                                 known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED),
                                 known ? std::string_view(known->name) : cut);

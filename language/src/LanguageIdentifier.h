@@ -21,6 +21,13 @@ struct clIdentifier {
   // Returns LI_OK or the first engine error while counting the text.
   int32_t Identify(std::string_view text, clVerdict& verdict);
 
+  // The engine's ranking of valid UTF-8 text, without a verdict: for callers
+  // that rank many small pieces. Returns LI_OK or the first engine error.
+  int32_t Rank(std::string_view text, LanguageIDListT& ranking);
+
+  // The ISO 639-3 code of a ranked language ("und" when unknown).
+  std::string_view Iso6393(const LanguageIDT& entry) const;
+
   void* engine = nullptr;
   int32_t languages = 0;
 
@@ -29,6 +36,8 @@ private:
     std::string iso6393;
     std::string name;
   };
+  const Known* Find(const LanguageIDT& entry) const;
+
   std::multimap<int32_t, Known> known_;  // by the engine's language identifier
   std::string repaired_;
 };

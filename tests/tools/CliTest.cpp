@@ -118,6 +118,54 @@ TEST(Cli, JsonLinesWriteTheObjectBackInOrder) {
   EXPECT_EQ(nlohmann::json::parse(r.lines[1])["lang"], "und") << "an empty line is answered too";
 }
 
+// The runs of a mixed text in every output form: JSON with offsets and
+// shares, JSON lines beside the object's own fields, the two extra fields of
+// --lines, the indented lines under a file's answer.
+TEST(Cli, SpansInEveryOutputForm) {
+  std::string english = Sample("english"), german = Sample("german");
+  for (std::string* text : {&english, &german}) std::replace(text->begin(), text->end(), '\n', ' ');
+  const std::string mixed = english + " " + german;
+
+  const Result json = RunTool("identify --spans --json -", mixed);
+  ASSERT_EQ(json.status, 0) << json.err;
+  const auto object = nlohmann::json::parse(json.lines.at(0));
+  EXPECT_EQ(object["reliable"], false) << "a clearly mixed text is not reliable as a whole";
+  ASSERT_EQ(object["spans"].size(), 2u);
+  EXPECT_EQ(object["spans"][0]["lang"], "eng");
+  EXPECT_EQ(object["spans"][0]["byte_start"], 0);
+  EXPECT_EQ(object["spans"][1]["lang"], "deu");
+  EXPECT_EQ(object["spans"][1]["byte_end"], mixed.size());
+  EXPECT_EQ(object["spans"][0]["byte_end"], object["spans"][1]["byte_start"]);
+  EXPECT_EQ(object["spans"][1]["reliable"], true);
+  ASSERT_EQ(object["languages"].size(), 2u);
+  EXPECT_NEAR(object["languages"][0]["share"].get<double>() + object["languages"][1]["share"].get<double>(), 1.0,
+              1e-9);
+
+  const Result jsonl = RunTool("identify --spans --jsonl", nlohmann::json({{"id", 7}, {"text", mixed}}).dump() + "\n");
+  ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+  const auto record = nlohmann::json::parse(jsonl.lines.at(0));
+  EXPECT_EQ(record["id"], 7);
+  EXPECT_EQ(record["spans"], object["spans"]) << "the same runs in every form";
+
+  const Result lines = RunTool("identify --spans --lines", mixed + "\n" + english + "\n");
+  ASSERT_EQ(lines.status, 0) << lines.err;
+  ASSERT_EQ(lines.lines.size(), 2u);
+  const std::string firstEnd = std::to_string(object["spans"][0]["char_end"].get<int>());
+  EXPECT_NE(lines.lines[0].find("\teng:0-" + firstEnd + " deu:" + firstEnd + "-"), std::string::npos)
+      << lines.lines[0];
+  EXPECT_NE(lines.lines[1].find("\teng:100.0%"), std::string::npos) << lines.lines[1];
+
+  TempDirectory dir;
+  WriteFile(dir.File("mixed.txt"), mixed);
+  const Result files = RunTool("identify --spans " + dir.File("mixed.txt"));
+  ASSERT_EQ(files.status, 0) << files.err;
+  ASSERT_EQ(files.lines.size(), 4u) << files.out;
+  EXPECT_NE(files.lines[0].find("\tunreliable"), std::string::npos);
+  EXPECT_EQ(files.lines[1].rfind("  characters 0-", 0), 0u) << files.lines[1];
+  EXPECT_NE(files.lines[2].find("\tdeu\tGerman\t"), std::string::npos) << files.lines[2];
+  EXPECT_EQ(files.lines[3].rfind("  languages: ", 0), 0u) << files.lines[3];
+}
+
 // Each bad input: a message naming it, a defined answer in its place, the
 // rest processed, and a failing exit status.
 TEST(Cli, BadInputsAreReportedAndAnswered) {

@@ -7,7 +7,8 @@
 
 identify() answers against the shipped default set; an Identifier chooses its
 languages by code (Identifier("eng,deu,fra"), Identifier(["zho"]), "all") and
-identifies many texts in one call with identify_many(). Answers are the same
+identifies many texts in one call with identify_many(). spans() finds the
+runs of one language in a mixed text, with each language's share. Answers are the same
 as the corvala-lid tool's: they come from the same language layer
 (libcorvala-language), which this package loads with ctypes.
 """
@@ -22,10 +23,14 @@ from ._identifier import (
     ModuleFormatError,
     ModuleOpenError,
     Result,
+    Share,
+    Span,
+    Spans,
     UnknownLanguageError,
     error_name,
     identify,
     shipped_modules_folder,
+    spans,
 )
 
 __all__ = [
@@ -38,8 +43,12 @@ __all__ = [
     "ModuleFormatError",
     "ModuleOpenError",
     "Result",
+    "Share",
+    "Span",
+    "Spans",
     "UnknownLanguageError",
     "error_name",
     "identify",
     "shipped_modules_folder",
+    "spans",
 ]

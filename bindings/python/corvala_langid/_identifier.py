@@ -109,6 +109,41 @@ class Result(NamedTuple):
     invalid_utf8: bool = False
 
 
+class Span(NamedTuple):
+    """One run of one language: bytes [byte_start, byte_end) of the UTF-8
+    text and characters [char_start, char_end) (for a str without lone
+    surrogates, text[char_start:char_end]), with the run's own answer."""
+
+    byte_start: int
+    byte_end: int
+    char_start: int
+    char_end: int
+    language: str
+    name: str
+    score: float
+    reliable: bool
+
+
+class Share(NamedTuple):
+    """One language's share of a text's characters, 0 to 1."""
+
+    language: str
+    name: str
+    share: float
+
+
+class Spans(NamedTuple):
+    """The runs of one language in a text, in order and covering it (none for
+    an empty text); each language's share, largest first; whether the text
+    is clearly mixed (reliable runs of two or more languages); and the whole
+    text's answer, which is not reliable when the text is mixed."""
+
+    spans: Tuple[Span, ...]
+    languages: Tuple[Share, ...]
+    mixed: bool
+    document: Result
+
+
 def _text(value: bytes) -> str:
     return value.decode("utf-8", "replace")
 
@@ -312,6 +347,36 @@ class Identifier:
             raise MemoryError(error_name(error.value))
         return _result(verdict)
 
+    def spans(self, text: TextLike) -> Spans:
+        """The runs of one language in one text (str, or UTF-8 bytes), each
+        language's share, and the whole text's answer."""
+        data = _encode(text)
+        verdict = native.Verdict_C()
+        error = ctypes.c_int32(0)
+        lib = self._lib
+        with self._lock:
+            found = lib.clFindSpans(self._checked(), data, len(data), ctypes.byref(verdict), ctypes.byref(error))
+        if not found:
+            raise MemoryError(error_name(error.value)) if error.value == native.LI_ERROR_NO_MEMORY \
+                else EngineError(error_name(error.value), error.value)
+        try:
+            decimal = lib.clScoreDecimal
+            runs = []
+            for i in range(lib.clSpansCount(found)):
+                c = lib.clSpansGet(found, i).contents
+                runs.append(Span(int(c.byteStart), int(c.byteEnd), int(c.charStart), int(c.charEnd),
+                                 _text(c.language), _text(c.name), decimal(c.score), bool(c.reliable)))
+            shares = []
+            for i in range(lib.clSpansLanguageCount(found)):
+                c = lib.clSpansLanguage(found, i).contents
+                shares.append(Share(_text(c.language), _text(c.name), float(c.share)))
+            mixed = bool(lib.clSpansMixed(found))
+        finally:
+            lib.clSpansDelete(found)
+        if error.value == native.LI_ERROR_NO_MEMORY:
+            raise MemoryError(error_name(error.value))
+        return Spans(tuple(runs), tuple(shares), mixed, _result(verdict))
+
     def identify_many(self, texts: Sequence[TextLike]) -> List[Result]:
         """The answers for many texts, in one call that releases the GIL."""
         if isinstance(texts, (str, bytes, bytearray)):
@@ -341,6 +406,11 @@ _default = threading.local()
 def identify(text: TextLike, languages: Codes = None) -> Result:
     """The answer for one text against the shipped default set (or the
     languages chosen by code). Each thread keeps its identifier per choice."""
+    return _thread_identifier(languages).identify(text)
+
+
+def _thread_identifier(languages: Codes) -> Identifier:
+    """This thread's identifier for a choice of languages."""
     key = _codes(languages)
     identifiers = getattr(_default, "identifiers", None)
     if identifiers is None:
@@ -348,4 +418,10 @@ def identify(text: TextLike, languages: Codes = None) -> Result:
     identifier = identifiers.get(key)
     if identifier is None:
         identifier = identifiers[key] = Identifier(languages)
-    return identifier.identify(text)
+    return identifier
+
+
+def spans(text: TextLike, languages: Codes = None) -> Spans:
+    """The runs of one language in one text against the shipped default set
+    (or the languages chosen by code), as Identifier.spans gives them."""
+    return _thread_identifier(languages).spans(text)

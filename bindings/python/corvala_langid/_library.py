@@ -59,6 +59,28 @@ class Verdict_C(ctypes.Structure):
     ]
 
 
+class Span_C(ctypes.Structure):
+    _fields_ = [
+        ("byteStart", ctypes.c_uint64),
+        ("byteEnd", ctypes.c_uint64),
+        ("charStart", ctypes.c_uint64),
+        ("charEnd", ctypes.c_uint64),
+        ("language", ctypes.c_char * _CODE_SIZE),
+        ("name", ctypes.c_char * _NAME_SIZE),
+        ("score", ctypes.c_float),
+        ("reliable", ctypes.c_int32),
+    ]
+
+
+class LanguageShare_C(ctypes.Structure):
+    _fields_ = [
+        ("language", ctypes.c_char * _CODE_SIZE),
+        ("name", ctypes.c_char * _NAME_SIZE),
+        ("share", ctypes.c_double),
+        ("characters", ctypes.c_uint64),
+    ]
+
+
 def _package_prefixes() -> Iterator[Path]:
     """The prefixes this package may be installed under (PREFIX/lib/pythonX.Y/site-packages/corvala_langid)."""
     here = Path(__file__).resolve().parent
@@ -135,6 +157,13 @@ def _declare(library: ctypes.CDLL) -> None:
         "clIdentify": (ctypes.c_int32, [handle, ctypes.c_void_p, size, ctypes.POINTER(Verdict_C), error]),
         "clIdentifyBatch": (ctypes.c_int32, [handle, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(size), size,
                                              ctypes.POINTER(Verdict_C), error]),
+        "clFindSpans": (handle, [handle, ctypes.c_void_p, size, ctypes.POINTER(Verdict_C), error]),
+        "clSpansDelete": (None, [handle]),
+        "clSpansCount": (ctypes.c_int32, [handle]),
+        "clSpansGet": (ctypes.POINTER(Span_C), [handle, ctypes.c_int32]),
+        "clSpansLanguageCount": (ctypes.c_int32, [handle]),
+        "clSpansLanguage": (ctypes.POINTER(LanguageShare_C), [handle, ctypes.c_int32]),
+        "clSpansMixed": (ctypes.c_int32, [handle]),
     }
     for name, (restype, argtypes) in functions.items():
         function = getattr(library, name)

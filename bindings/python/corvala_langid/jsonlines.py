@@ -8,7 +8,7 @@ import re
 import threading
 from typing import Dict, Iterable, List, Optional, Tuple
 
-from ._identifier import Identifier, Result
+from ._identifier import Identifier, Result, Spans
 
 # Bytes that are not UTF-8 reach here as surrogate escapes (U+DC80-U+DCFF);
 # a lone surrogate escape in the JSON text decodes to U+D800-U+DFFF.
@@ -46,7 +46,7 @@ class Line:
 
     def __init__(self, line: str, field: str):
         self.line, self.text, self.problem, self.warning = line, None, None, None
-        self.brace, self.empty, self.clash = None, False, None
+        self.brace, self.empty, self.clash, self.spans_clash = None, False, None, None
         if not line.strip(" \t\r"):
             self.text = ""
             return
@@ -65,6 +65,7 @@ class Line:
         keys = [key for key, _ in record]
         self.empty = not keys
         self.clash = next((key for key in keys if key in _ADDED), None)
+        self.spans_clash = next((key for key in keys if key in ("spans", "languages")), None)
         self.brace = line.rstrip(" \t\r\n").rfind("}")
         value = next((value for key, value in record if key == field), None)
         if field not in keys:
@@ -78,8 +79,11 @@ class Line:
                 self.warning = f"invalid UTF-8 and {escape}" if self.warning else escape
 
 
-def _fields(result: Optional[Result], top: int, error: Optional[str]) -> str:
-    """The fields the tool adds, as JSON members without braces."""
+def _fields(result: Optional[Result], top: int, error: Optional[str], runs: Optional[Spans] = None,
+            with_spans: bool = False) -> str:
+    """The fields the tool adds, as JSON members without braces: with
+    with_spans the runs of one language (`runs`, none for an unreadable line)
+    and the shares too."""
     fields = {"lang": "und", "name": "", "score": 0, "reliable": False}
     if result is not None:
         fields.update(lang=result.language, name=result.name, score=result.score, reliable=result.reliable)
@@ -87,38 +91,52 @@ def _fields(result: Optional[Result], top: int, error: Optional[str]) -> str:
         candidates = result.candidates[:top] if result is not None else ()
         fields["candidates"] = [{"name": c.name, "iso639_3": c.iso639_3, "id": c.id, "score": c.score}
                                 for c in candidates]
+    if with_spans:
+        fields["spans"] = [{"byte_start": s.byte_start, "byte_end": s.byte_end, "char_start": s.char_start,
+                            "char_end": s.char_end, "lang": s.language, "name": s.name, "score": s.score,
+                            "reliable": s.reliable} for s in (runs.spans if runs else ())]
+        fields["languages"] = [{"lang": l.language, "name": l.name, "share": l.share}
+                               for l in (runs.languages if runs else ())]
     if error:
         fields["error"] = error
     return json.dumps(fields, ensure_ascii=False, separators=(",", ":"))[1:-1]
 
 
-def annotate(line: Line, result: Optional[Result], top: int) -> str:
+def annotate(line: Line, result: Optional[Result], top: int, runs: Optional[Spans] = None,
+             with_spans: bool = False) -> str:
     """The output line: the input line with lang, name, score, reliable (and
     candidates with top, error when something was wrong) added before its
     closing brace, every input byte kept; a line that is not an object gets a
     new object holding it as "input". A line that already has one of the
     added fields is passed through as it came."""
-    if line.clash is not None:
+    if line.clash is not None or (with_spans and line.spans_clash is not None):
         return line.line
     error = line.problem or line.warning
     if line.brace is not None:
-        return line.line[:line.brace] + ("" if line.empty else ",") + _fields(result, top, error) + line.line[line.brace:]
+        return line.line[:line.brace] + ("" if line.empty else ",") + _fields(result, top, error, runs, with_spans) + line.line[line.brace:]
     member = "" if not line.line else "," + json.dumps({"input": _UNDECODABLE.sub("\ufffd", line.line)},
                                                         ensure_ascii=False, separators=(",", ":"))[1:-1]
-    return "{" + _fields(result, top, error) + member + "}"
+    return "{" + _fields(result, top, error, runs, with_spans) + member + "}"
 
 
 def identify_lines(lines: Iterable[str], field: str = "text", top: int = 0, modules: Optional[str] = None,
-                   languages: str = "") -> List[str]:
-    """One output line per input line (see annotate), in order. A line that
-    cannot be read costs only itself: it is answered und with an error field."""
+                   languages: str = "", spans: bool = False) -> List[str]:
+    """One output line per input line (see annotate), in order, with spans
+    the runs of one language too. A line that cannot be read costs only
+    itself: it is answered und with an error field."""
     identifier = worker_identifier(modules, languages)
     parsed = [Line(line.rstrip("\n").removesuffix("\r"), field) for line in lines]
     readable = [i for i, line in enumerate(parsed) if line.text is not None]
     results: List[Optional[Result]] = [None] * len(parsed)
-    for i, result in zip(readable, identifier.identify_many([parsed[i].text for i in readable])):
-        results[i] = result
-    return [annotate(line, result, top) for line, result in zip(parsed, results)]
+    runs: List[Optional[Spans]] = [None] * len(parsed)
+    if spans:
+        for i in readable:
+            runs[i] = identifier.spans(parsed[i].text)
+            results[i] = runs[i].document
+    else:
+        for i, result in zip(readable, identifier.identify_many([parsed[i].text for i in readable])):
+            results[i] = result
+    return [annotate(line, result, top, found, spans) for line, result, found in zip(parsed, results, runs)]
 
 
 def write_part(lines: List[str], path: str) -> int:

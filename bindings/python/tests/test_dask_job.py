@@ -84,6 +84,24 @@ def test_bad_lines_cost_only_themselves(tmp_path, tool, samples):
         <= set(errors)
 
 
+def test_spans_equal_the_tools(tmp_path, tool, samples):
+    random.seed(11)
+    paragraphs = [s.read_text(encoding="utf-8").replace("\n", " ") for s in samples]
+    corpus = tmp_path / "corpus.jsonl"
+    with corpus.open("w", encoding="utf-8") as out:
+        for i in range(300):
+            text = " ".join(random.sample(paragraphs, random.randint(1, 3)))
+            out.write(json.dumps({"id": i, "text": text}, ensure_ascii=False) + "\n")
+        out.write('{"id": 300, "text": 17}\n')
+    output = tmp_path / "out"
+    subprocess.run([sys.executable, str(JOB), str(corpus), str(output), "--workers", "2", "--blocksize", "64KB",
+                    "--spans"], check=True)
+    run = subprocess.run([tool, "identify", "--jsonl", "--spans"], stdin=corpus.open("rb"), capture_output=True)
+    ours = parsed(read_parts(output))
+    assert ours == parsed(run.stdout.decode("utf-8").splitlines())
+    assert sum(len(record["spans"]) > 1 for record in ours) > 100, "mixed documents give several runs"
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

@@ -47,6 +47,34 @@ def test_answers_equal_the_tools_one_by_one_and_in_a_batch(tool, samples):
         assert as_tool_fields(corvala_langid.identify(text)) == theirs, label
 
 
+def as_tool_spans(found):
+    return {"reliable": found.document.reliable,
+            "spans": [{"byte_start": s.byte_start, "byte_end": s.byte_end, "char_start": s.char_start,
+                       "char_end": s.char_end, "lang": s.language, "name": s.name, "score": s.score,
+                       "reliable": s.reliable} for s in found.spans],
+            "languages": [{"lang": l.language, "name": l.name, "share": l.share} for l in found.languages]}
+
+
+def test_spans_equal_the_tools_and_slice_the_text(tool, samples):
+    texts = {sample.stem: sample.read_text(encoding="utf-8") for sample in samples}
+    cases = [texts["english"] + "\n" + texts["german"], texts["russian"] + " " + texts["english"],
+             texts["french"] + texts["chinese"] + texts["spanish"], texts["italian"], "Hallo", ""]
+    identifier = Identifier()
+    for text in cases:
+        found = identifier.spans(text)
+        theirs = tool_json(tool, text, "--spans")
+        assert as_tool_spans(found) == {key: theirs[key] for key in ("reliable", "spans", "languages")}, text[:40]
+        assert found == corvala_langid.spans(text)
+        data = text.encode("utf-8")
+        for span in found.spans:
+            assert text[span.char_start:span.char_end].encode("utf-8") == data[span.byte_start:span.byte_end]
+    mixed = identifier.spans(cases[0])
+    assert [s.language for s in mixed.spans] == ["eng", "deu"] and mixed.mixed and not mixed.document.reliable
+    assert identifier.spans("").spans == () and identifier.spans(b"").languages == ()
+    with pytest.raises(TypeError):
+        identifier.spans(5)
+
+
 def test_languages_are_chosen_by_any_code():
     catalog = Catalog()
     chinese = [language for language in catalog if language.name.startswith("Chinese")]

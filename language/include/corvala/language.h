@@ -14,6 +14,8 @@
  *   - identification with the verdict: the answer (an ISO 639-3 code, or
  *     "und" when the text cannot be told), its score, whether it is
  *     reliable, and the ranked candidates;
+ *   - the runs of one language in a mixed text, and each language's share
+ *     (clFindSpans);
  *   - the wording of every error code (clErrorName).
  *
  * Text is UTF-8. Invalid sequences are read as U+FFFD and the verdict says so.
@@ -191,6 +193,65 @@ CL_EXPORT int32_t clIdentify(clIdentifier* identifier, const char* text, size_t 
  * than LI_OK (every text is still done), or LI_OK. */
 CL_EXPORT int32_t clIdentifyBatch(clIdentifier* identifier, const char* const* texts, const size_t* lengths,
                                   size_t count, clVerdict* verdicts, int32_t* error);
+
+/* ---- Runs of one language ------------------------------------------------- */
+
+/* One run of one language in a text, with the run's own verdict. */
+typedef struct clSpan {
+  uint64_t byteStart;          /* the run is bytes [byteStart, byteEnd) of the text */
+  uint64_t byteEnd;
+  uint64_t charStart;          /* and characters (code points) [charStart, charEnd) */
+  uint64_t charEnd;
+  char language[CL_CODE_SIZE]; /* ISO 639-3 code, or "und" */
+  char name[CL_NAME_SIZE];     /* the language's name; "" for und */
+  float score;                 /* the run's score as a document of its own */
+  int32_t reliable;            /* 1 when the run's answer can be trusted */
+} clSpan;
+
+/* One language's share of a text: the characters of its runs. */
+typedef struct clLanguageShare {
+  char language[CL_CODE_SIZE]; /* ISO 639-3 code, or "und" for runs that cannot be told */
+  char name[CL_NAME_SIZE];
+  double share;                /* fraction of the text's characters, 0 to 1 */
+  uint64_t characters;
+} clLanguageShare;
+
+typedef struct clSpans clSpans;
+
+/* Finds the runs of one language in `length` bytes of UTF-8 text. The text
+ * is cut into cells of a few words, each ranked as a document of its own; a
+ * change of language between cells costs a fixed amount of evidence, so a
+ * run is called only where the cells' evidence outweighs it, and a run too
+ * short to call joins its neighbours. Every run is then identified as a
+ * document of its own. A text of one language gives one run whose verdict
+ * is the whole text's.
+ * Fills `*verdict` (when not NULL) with the whole text's verdict, as
+ * clIdentify gives it, except that it is not reliable when the text is
+ * clearly mixed (two or more languages have reliable runs).
+ * Returns the runs (release with clSpansDelete): in text order, covering the
+ * whole text; none for an empty text. Invalid UTF-8 is read as U+FFFD, and
+ * offsets then count the text as read (each U+FFFD is 3 bytes).
+ * Returns NULL storing LI_ERROR_BAD_CALL for a NULL identifier, or NULL
+ * text with a non-zero length; LI_ERROR_NO_MEMORY when memory runs out.
+ * Stores LI_OK, or LI_ERROR_NO_MEMORY when a table could not grow (the
+ * answers then come from what was counted). */
+CL_EXPORT clSpans* clFindSpans(clIdentifier* identifier, const char* text, size_t length, clVerdict* verdict,
+                               int32_t* error);
+
+/* Releases the runs; NULL is a harmless no-op. */
+CL_EXPORT void clSpansDelete(clSpans* spans);
+
+/* Number of runs, and one by index (NULL when out of range or `spans` is NULL). */
+CL_EXPORT int32_t clSpansCount(const clSpans* spans);
+CL_EXPORT const clSpan* clSpansGet(const clSpans* spans, int32_t index);
+
+/* Number of languages, and one language's share by index, largest first
+ * (NULL when out of range or `spans` is NULL). */
+CL_EXPORT int32_t clSpansLanguageCount(const clSpans* spans);
+CL_EXPORT const clLanguageShare* clSpansLanguage(const clSpans* spans, int32_t index);
+
+/* 1 when two or more languages have reliable runs, else 0. */
+CL_EXPORT int32_t clSpansMixed(const clSpans* spans);
 
 /* ---- The verdict rule ------------------------------------------------------ */
 

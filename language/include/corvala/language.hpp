@@ -86,6 +86,25 @@ public:
     return verdict;
   }
 
+  // The runs of one language in UTF-8 text, each language's share, and the
+  // whole text's verdict (see clFindSpans). Throws std::bad_alloc.
+  struct Spans {
+    clVerdict document;
+    bool mixed = false;
+    std::vector<clSpan> runs;
+    std::vector<clLanguageShare> languages;
+  };
+  Spans FindSpans(std::string_view text, int32_t* error = nullptr) {
+    Spans found;
+    clSpans* spans = clFindSpans(identifier_.get(), text.data(), text.size(), &found.document, error);
+    if (spans == nullptr) throw std::bad_alloc();
+    for (int32_t i = 0; i < clSpansCount(spans); ++i) found.runs.push_back(*clSpansGet(spans, i));
+    for (int32_t i = 0; i < clSpansLanguageCount(spans); ++i) found.languages.push_back(*clSpansLanguage(spans, i));
+    found.mixed = clSpansMixed(spans) != 0;
+    clSpansDelete(spans);
+    return found;
+  }
+
 private:
   struct Delete {
     void operator()(clIdentifier* identifier) const { clIdentifierDelete(identifier); }

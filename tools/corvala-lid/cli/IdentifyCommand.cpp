@@ -20,6 +20,8 @@
 #include "JsonLine.h"
 #include "LineReader.h"
 #include "OutputWriter.h"
+#include "ReadInput.h"
+#include "SpanOutput.h"
 #include "StandardStreams.h"
 #include "Utf8.h"
 #include "WorkerCount.h"
@@ -44,6 +46,7 @@ struct IdentifyArguments {
   std::string modules;
   std::vector<std::string> languages;
   bool all = false;
+  bool spans = false;
   bool inBand = false;
 };
 
@@ -59,7 +62,8 @@ struct Document {
 };
 
 // One worker's identifier: the language layer's for texts in memory, the
-// engine's for files read in pieces (one of the two, by mode).
+// engine's for files read in pieces (one of the two: runs of one language
+// need the whole text, so with --spans files are read whole).
 struct Worker {
   std::unique_ptr<LanguageIdentifier> texts;
   std::unique_ptr<Identifier> files;
@@ -128,6 +132,9 @@ public:
     for (const char* name : {"lang", "name", "score", "reliable", "candidates", "error", "input"}) {
       addedNames_.push_back(args_.prefix + name);
     }
+    if (args_.spans) {
+      for (const char* name : {"spans", "languages"}) addedNames_.push_back(args_.prefix + name);
+    }
   }
 
   int Run() {
@@ -162,7 +169,7 @@ private:
       const std::vector<int32_t> chosen = catalog_->Select(args_.all ? "all" : JoinCodes(args_.languages));
       // The first worker finds out which modules load; a module that does
       // not is reported and left out, and the others still serve.
-      workers_.push_back(std::make_unique<Worker>(mode_ == Mode::Files));
+      workers_.push_back(std::make_unique<Worker>(StreamsFiles()));
       for (const int32_t index : chosen) {
         const int32_t code = workers_.front()->Open(*catalog_, index);
         if (code == LI_OK) {
@@ -190,7 +197,7 @@ private:
     while (workers_.size() < jobs) {
       std::string failure;
       try {
-        auto worker = std::make_unique<Worker>(mode_ == Mode::Files);
+        auto worker = std::make_unique<Worker>(StreamsFiles());
         for (const int32_t index : loadable) {
           if (const int32_t code = worker->Open(*catalog_, index); code != LI_OK) {
             failure = std::string((*catalog_)[index].file) + ": " + clErrorName(code);
@@ -208,6 +215,9 @@ private:
     }
     return true;
   }
+
+  // Files are read in pieces unless runs of one language are wanted.
+  bool StreamsFiles() const { return mode_ == Mode::Files && !args_.spans; }
 
   static std::string JoinCodes(const std::vector<std::string>& codes) {
     std::string joined;
@@ -332,9 +342,10 @@ private:
     std::string problem;   // the document could not be read: answered und
     int32_t engineError = LI_OK;
     clVerdict verdict = Undetermined();
+    LanguageIdentifier::Spans runs;
     const JsonLine* json = nullptr;
     JsonLine parsed;
-    if (mode_ == Mode::Files) {
+    if (StreamsFiles()) {
       const FileDocument file = IdentifyFile(doc.input, *worker.files);
       problem = file.problem;
       engineError = file.engineError;
@@ -345,13 +356,22 @@ private:
       clJudge(named.candidates, named.candidateCount, file.characters, file.invalidUtf8 ? 1 : 0, &verdict);
     } else {
       std::string_view text = doc.input;
-      if (mode_ == Mode::JsonLines) {
+      std::string whole;
+      if (mode_ == Mode::Files) {
+        if (!ReadWholeInput(doc.input, whole)) problem = "cannot read the file";
+        text = whole;
+      } else if (mode_ == Mode::JsonLines) {
         parsed = JsonReader().Read(doc.input);
         json = &parsed;
         problem = parsed.problem;
         text = parsed.text;
       }
-      if (problem.empty()) verdict = worker.texts->Identify(text, &engineError);
+      if (problem.empty() && args_.spans) {
+        runs = worker.texts->FindSpans(text, &engineError);
+        verdict = runs.document;
+      } else if (problem.empty()) {
+        verdict = worker.texts->Identify(text, &engineError);
+      }
     }
     std::string warning = json != nullptr ? parsed.warning : "";
     if (verdict.invalidUtf8 != 0 && warning.empty()) warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
@@ -370,13 +390,17 @@ private:
       outcome.message = "corvala-lid: " + doc.label + ": " + error + "\n";
       outcome.badRecord = true;
     }
-    if (!problem.empty()) verdict = Undetermined();
-    outcome.line = Format(doc, verdict, error, json);
+    if (!problem.empty()) {
+      verdict = Undetermined();
+      runs = LanguageIdentifier::Spans{};
+    }
+    outcome.line = Format(doc, verdict, error, json, &runs);
     return outcome;
   }
 
   // The JSON fields the tool adds, each name with the --prefix.
-  void AppendFields(std::string& out, const clVerdict& verdict, const std::string& error, bool candidates) const {
+  void AppendFields(std::string& out, const clVerdict& verdict, const std::string& error, bool candidates,
+                    const LanguageIdentifier::Spans* runs) const {
     const auto key = [&](const char* name, bool first = false) {
       if (!first) out.push_back(',');
       out.push_back('"');
@@ -405,14 +429,22 @@ private:
       }
       out.push_back(']');
     }
+    if (args_.spans) {
+      Json spans = Json::object();
+      AddSpansJson(spans, runs != nullptr ? *runs : LanguageIdentifier::Spans{});
+      for (const auto& [name, value] : spans.items()) {
+        key(name.c_str());
+        out.append(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+      }
+    }
     if (!error.empty()) {
       key("error");
       AppendJsonString(out, error);
     }
   }
 
-  std::string Format(const Document& doc, const clVerdict& verdict, const std::string& error,
-                     const JsonLine* json) const {
+  std::string Format(const Document& doc, const clVerdict& verdict, const std::string& error, const JsonLine* json,
+                     const LanguageIdentifier::Spans* runs = nullptr) const {
     std::string out;
     if (mode_ == Mode::JsonLines) {
       if (json != nullptr && json->closingBrace != std::string::npos) {
@@ -420,11 +452,11 @@ private:
         out.reserve(doc.input.size() + 96);
         out.append(doc.input, 0, json->closingBrace);
         if (!json->emptyObject) out.push_back(',');
-        AppendFields(out, verdict, error, args_.topGiven);
+        AppendFields(out, verdict, error, args_.topGiven, runs);
         out.append(doc.input, json->closingBrace);
       } else {
         out.push_back('{');
-        AppendFields(out, verdict, error, args_.topGiven);
+        AppendFields(out, verdict, error, args_.topGiven, runs);
         // A line that is not an object travels in a field of the answer.
         if (!doc.input.empty()) {
           out.append(",\"").append(args_.prefix).append("input\":");
@@ -441,7 +473,7 @@ private:
         AppendJsonText(out, doc.label);
         out.push_back(',');
       }
-      AppendFields(out, verdict, error, true);
+      AppendFields(out, verdict, error, true, runs);
       out.push_back('}');
       return out;
     }
@@ -458,6 +490,7 @@ private:
       out.append("\t").append(verdict.candidates[i].iso6393).push_back(':');
       AppendScore(out, verdict.candidates[i].score, 4);
     }
+    if (args_.spans) out += SpansText(runs != nullptr ? *runs : LanguageIdentifier::Spans{}, mode_ != Mode::Files);
     return out;
   }
 
@@ -503,9 +536,15 @@ Examples:
   corvala-lid identify --jsonl --field body < posts.jsonl > posts.lang.jsonl
   corvala-lid identify --jsonl --in-band-errors --prefix lid_ < part-00000 > out
   corvala-lid identify --languages eng,deu,fra --lines < mixed.txt
+  corvala-lid identify --spans --json forum-thread.txt
 
 Output (files and --lines): language (ISO 639-3, or und), name, score,
 reliable|unreliable, and with --top N the next candidates as iso:score.
+With --spans, each file's runs of one language follow on indented lines
+(characters, bytes, language, name, score, reliability) with each language's
+share; with --lines, two more fields: the runs as lang:start-end in
+characters, and the shares as lang:percent. A clearly mixed text is never
+reliable as a whole.
 Text is read as UTF-8.)";
 
 }  // namespace
@@ -537,6 +576,8 @@ void AddIdentifyCommand(CLI::App& app, int& status) {
                         ->delimiter(',')
                         ->allow_extra_args(false);  // one value per --languages: never the input files
   command->add_flag("--all", args->all, "every shipped module, not only the default set")->excludes(languages);
+  command->add_flag("--spans", args->spans, "also the runs of one language in each text, with their byte and "
+                                            "character offsets, and each language's share");
   command->add_flag("--in-band-errors", args->inBand,
                     "bad records are answered und with their error in the output and do not fail the run "
                     "(for Hadoop streaming, Spark's pipe)");

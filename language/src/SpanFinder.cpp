@@ -1,0 +1,216 @@
+#include "SpanFinder.h"
+
+#include <algorithm>
+#include <map>
+
+namespace corvala::language {
+
+namespace {
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// A piece of the text: bytes [begin, end), characters [charBegin, charEnd).
+struct Piece {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t charBegin = 0;
+  std::size_t charEnd = 0;
+  std::size_t Characters() const { return charEnd - charBegin; }
+};
+
+// Cuts the text into cells of about `target` characters, each ending after
+// a run of white space. A line break ends a cell that is half full already;
+// text without spaces (Chinese, Japanese, Thai) is cut after twice the target.
+// A short tail joins the cell before it.
+std::vector<Piece> CutCells(std::string_view text, std::size_t target) {
+  std::vector<Piece> cells;
+  Piece cell;
+  std::size_t characters = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool space = IsSpace(text[i]);
+    const bool lineBreak = text[i] == '\n';
+    std::size_t next = i + 1;
+    while (next < text.size() && IsContinuation(text[next])) ++next;
+    ++characters;
+    i = next;
+    const std::size_t inCell = characters - cell.charBegin;
+    bool cut = false;
+    if (space && (inCell >= target || (lineBreak && 2 * inCell >= target))) {
+      while (i < text.size() && IsSpace(text[i])) {
+        ++i;
+        ++characters;
+      }
+      cut = true;
+    } else if (inCell >= 2 * target) {
+      cut = true;
+    }
+    if (cut || i == text.size()) {
+      cell.end = i;
+      cell.charEnd = characters;
+      cells.push_back(cell);
+      cell = Piece{i, i, characters, characters};
+    }
+  }
+  if (cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+    cells[cells.size() - 2].end = cells.back().end;
+    cells[cells.size() - 2].charEnd = cells.back().charEnd;
+    cells.pop_back();
+  }
+  return cells;
+}
+
+// Labels each cell with a language: the labelling with the most evidence,
+// less `switchCost` for every change of language between neighbours. A
+// cell's evidence for a language is its score relative to the cell's best,
+// weighted by the cell's characters.
+std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
+                                    const std::vector<Ranking>& rankings,
+                                    const SpanOptions& options) {
+  std::map<std::string, std::size_t> indexOf;
+  std::vector<std::string> languages;
+  for (const Ranking& ranking : rankings) {
+    for (const RankedLanguage& entry : ranking.languages) {
+      if (indexOf.emplace(entry.lang, languages.size()).second) languages.push_back(entry.lang);
+    }
+  }
+  const std::size_t k = languages.size();
+  if (k == 0) return std::vector<std::string>(cells.size(), "und");
+
+  std::vector<double> evidence(k);
+  std::vector<double> total(k, 0.0);
+  std::vector<double> previous(k);
+  // from[c * k + l]: the label of cell c - 1 on the best path to label l at c.
+  std::vector<uint32_t> from(cells.size() * k);
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const Ranking& ranking = rankings[c];
+    const float best = ranking.languages.empty() ? 0.0f : ranking.languages.front().score;
+    std::fill(evidence.begin(), evidence.end(), 0.0);
+    if (best > 0.0f) {
+      const double floor = options.missingFactor * static_cast<double>(ranking.unlistedAtMost) / best;
+      const double weight = static_cast<double>(cells[c].Characters());
+      std::fill(evidence.begin(), evidence.end(), weight * floor);
+      for (const RankedLanguage& entry : ranking.languages) {
+        evidence[indexOf[entry.lang]] = weight * static_cast<double>(entry.score) / best;
+      }
+    }
+    previous = total;
+    const std::size_t leader =
+        static_cast<std::size_t>(std::max_element(previous.begin(), previous.end()) - previous.begin());
+    for (std::size_t l = 0; l < k; ++l) {
+      std::size_t came = l;
+      if (c > 0 && previous[leader] - options.switchCost > previous[l]) came = leader;
+      total[l] = (c > 0 ? previous[came] - (came != l ? options.switchCost : 0.0) : 0.0) + evidence[l];
+      from[c * k + l] = static_cast<uint32_t>(came);
+    }
+  }
+  std::vector<std::string> labels(cells.size());
+  std::size_t label = static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
+  for (std::size_t c = cells.size(); c-- > 0;) {
+    labels[c] = languages[label];
+    label = from[c * k + label];
+  }
+  return labels;
+}
+
+std::string_view Text(std::string_view text, const Piece& piece) {
+  return text.substr(piece.begin, piece.end - piece.begin);
+}
+
+// Runs from labelled cells, each identified as a document of its own. Runs
+// that come out in the same language as a neighbour join it, and a run that
+// cannot be called joins the run before it (the first, the run after it).
+std::vector<Span> IdentifyRuns(SpanIdentifier& identifier, std::string_view text, const std::vector<Piece>& cells,
+                               const std::vector<std::string>& labels) {
+  std::vector<Span> runs;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (c > 0 && labels[c] == labels[c - 1]) {
+      runs.back().byteEnd = cells[c].end;
+      runs.back().charEnd = cells[c].charEnd;
+    } else {
+      runs.push_back({cells[c].begin, cells[c].end, cells[c].charBegin, cells[c].charEnd, {}});
+    }
+  }
+  auto identify = [&](Span& run) {
+    run.answer = identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin));
+  };
+  for (Span& run : runs) identify(run);
+  for (bool changed = true; changed && runs.size() > 1;) {
+    changed = false;
+    for (std::size_t r = 0; r < runs.size() && runs.size() > 1; ++r) {
+      std::size_t into = r;
+      if (runs[r].answer.lang == "und") {
+        into = r > 0 ? r - 1 : r + 1;
+      } else if (r > 0 && runs[r].answer.lang == runs[r - 1].answer.lang) {
+        into = r - 1;
+      }
+      if (into == r) continue;
+      Span& kept = runs[std::min(r, into)];
+      const Span& gone = runs[std::max(r, into)];
+      kept.byteEnd = gone.byteEnd;
+      kept.charEnd = gone.charEnd;
+      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(std::max(r, into)));
+      identify(kept);
+      changed = true;
+      break;
+    }
+  }
+  return runs;
+}
+
+std::vector<LanguageShare> Shares(const std::vector<Span>& runs, std::size_t characters) {
+  std::vector<LanguageShare> shares;
+  for (const Span& run : runs) {
+    auto found = std::find_if(shares.begin(), shares.end(),
+                              [&](const LanguageShare& s) { return s.lang == run.answer.lang; });
+    if (found == shares.end()) {
+      shares.push_back({run.answer.lang, run.answer.name, 0.0, 0});
+      found = shares.end() - 1;
+    }
+    found->characters += run.charEnd - run.charBegin;
+  }
+  for (LanguageShare& share : shares) {
+    share.share = static_cast<double>(share.characters) / static_cast<double>(characters);
+  }
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const LanguageShare& a, const LanguageShare& b) { return a.characters > b.characters; });
+  return shares;
+}
+
+}  // namespace
+
+SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
+                     const SpanOptions& options) {
+  SpanResult result;
+  result.document = document;
+  if (text.empty()) return result;
+
+  const std::vector<Piece> cells = CutCells(text, std::max<std::size_t>(options.cellCharacters, 1));
+  const std::size_t characters = cells.back().charEnd;
+  std::vector<Span> runs;
+  if (cells.size() >= 2) {
+    std::vector<Ranking> rankings;
+    rankings.reserve(cells.size());
+    for (const Piece& cell : cells) rankings.push_back(identifier.Rank(Text(text, cell)));
+    runs = IdentifyRuns(identifier, text, cells, LabelCells(cells, rankings, options));
+  }
+  if (runs.size() <= 1) {
+    // One run is the whole text, with the whole text's answer.
+    runs.assign(1, Span{0, text.size(), 0, characters, result.document});
+  }
+  result.spans = std::move(runs);
+  result.languages = Shares(result.spans, characters);
+  std::size_t reliableLanguages = 0;
+  for (const LanguageShare& share : result.languages) {
+    const bool reliable = std::any_of(result.spans.begin(), result.spans.end(), [&](const Span& s) {
+      return s.answer.lang == share.lang && s.answer.reliable;
+    });
+    if (reliable && share.lang != "und") ++reliableLanguages;
+  }
+  result.mixed = reliableLanguages >= 2;
+  if (result.mixed) result.document.reliable = false;
+  return result;
+}
+
+}  // namespace corvala::language

@@ -1,0 +1,97 @@
+// Runs of one language in a mixed text: which languages, where, and how much
+// of the text each holds.
+//
+// The text is cut into cells of a few words, and every cell is ranked as a
+// document of its own. A dynamic programme then labels the cells with
+// languages, paying a fixed cost for every change of language, so that a run
+// changes language only where the cells' evidence outweighs that cost. Each run is finally identified as a whole, so that its
+// language, score and reliability are those of a document-level answer, and a
+// text of one language gives one run with exactly the document's answer.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvala::language {
+
+// One language's score in a ranking, variants of a language already folded
+// into one language code.
+struct RankedLanguage {
+  std::string lang;  // ISO 639-3
+  float score = 0.0f;
+};
+
+// The best languages of a document, best first, one entry per language code,
+// and the score that every language left out stays at or below (0 when none
+// is left out).
+struct Ranking {
+  std::vector<RankedLanguage> languages;
+  float unlistedAtMost = 0.0f;
+};
+
+// A document-level answer: the language ("und" when it cannot be called),
+// its name, its score and whether it is reliable.
+struct Answer {
+  std::string lang = "und";
+  std::string name;
+  float score = 0.0f;
+  bool reliable = false;
+};
+
+// What the finder needs from an identifier with its languages loaded.
+class SpanIdentifier {
+public:
+  virtual ~SpanIdentifier() = default;
+  // The best languages for `text` as a document of its own.
+  virtual Ranking Rank(std::string_view text) = 0;
+  // The document-level answer for `text`.
+  virtual Answer Identify(std::string_view text) = 0;
+};
+
+struct Span {
+  std::size_t byteBegin = 0;  // [byteBegin, byteEnd) in the text's bytes
+  std::size_t byteEnd = 0;
+  std::size_t charBegin = 0;  // the same range in characters (code points)
+  std::size_t charEnd = 0;
+  Answer answer;
+};
+
+struct LanguageShare {
+  std::string lang;      // ISO 639-3, or und for runs that cannot be called
+  std::string name;
+  double share = 0.0;    // fraction of the text's characters, 0 to 1
+  std::size_t characters = 0;
+};
+
+struct SpanResult {
+  // The whole text's answer; not reliable when the text is clearly mixed.
+  Answer document;
+  bool mixed = false;                    // two or more languages hold reliable runs
+  std::vector<Span> spans;               // in text order, covering the text; none for an empty text
+  std::vector<LanguageShare> languages;  // largest share first
+};
+
+// Chosen on synthetic mixed documents of held-out declaration text, among
+// cells of 12 to 32 characters and switch costs of 8 to 24: smaller cells
+// and cheaper switches find shorter runs and closer boundaries, but split
+// one-language texts more often (docs/ACCURACY.md).
+struct SpanOptions {
+  // Characters in a cell: the finest step of a boundary.
+  std::size_t cellCharacters = 16;
+  // The cost of changing language, in characters of full evidence: a run
+  // must be worth about twice this to be called.
+  double switchCost = 16.0;
+  // A language missing from a cell's ranking is scored as this fraction of
+  // the highest score it may have.
+  double missingFactor = 0.8;
+};
+
+// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first),
+// whose whole-text answer is `document` (identifier.Identify(text)). An empty
+// text gives no runs and no shares.
+SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
+                     const SpanOptions& options = {});
+
+}  // namespace corvala::language
