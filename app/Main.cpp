@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kIdentifyMinimum = 200;       // characters before Identify is offered
 constexpr int kModuleRuleMinimum = 6;       // counted characters for the module commands' rule
-constexpr int kNameBufferSize = 80;
+constexpr int kNameBufferSize = LI_NAME_FIELD_SIZE;
 constexpr int kNameReturned = LI_OPEN_NAME_LENGTH;
 constexpr int kEntryKeyRole = Qt::UserRole;  // the entry's module in LoadedModules
 constexpr int kLeastTextHeight = 48;         // text window and language list at the least window size

@@ -23,7 +23,9 @@ install(FILES
   ${PROJECT_BINARY_DIR}/language/include/corvala/language_export.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/corvala)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/modules/ DESTINATION ${CORVALA_MODULES_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/corvala-lid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(CORVALA_BUILD_TOOLS)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/corvala-lid.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(EXPORT corvala_langidTargets
   FILE ${CORVALA_PACKAGE}-targets.cmake

@@ -8,17 +8,19 @@
 
 #include <cstdint>
 
+#include "corvala/langid.h"
+
 namespace corvala {
 
 // Error codes, as stored through the API's error pointer.
-inline constexpr int32_t kOk = 0;
-inline constexpr int32_t kErrNoMemory = -1;
+inline constexpr int32_t kOk = LI_OK;
+inline constexpr int32_t kErrNoMemory = LI_ERROR_NO_MEMORY;
 
 inline constexpr uint32_t kDefaultMaxProbes = 20;
 inline constexpr uint32_t kModuleTableInitialSize = 1000;
 inline constexpr uint32_t kDocumentTableInitialSize = 2000;
 inline constexpr uint16_t kMaxCount = 65535;
-inline constexpr int kNameFieldSize = 80;
+inline constexpr int kNameFieldSize = LI_NAME_FIELD_SIZE;
 
 // One slot. Empty when Hash and Count are both 0; slot 0 is never used.
 struct NgramEntry {

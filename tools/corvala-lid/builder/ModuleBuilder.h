@@ -10,12 +10,13 @@
 #include <unordered_map>
 
 #include "ModuleHeader.h"
+#include "corvala/langid.h"
 #include "NgramTable.h"
 
 namespace corvala::builder {
 
-inline constexpr std::size_t kMaxNameLength = 75;     // what liOpenLanguage hands out
-inline constexpr std::size_t kResultNameLength = 20;  // what a result record keeps
+inline constexpr std::size_t kMaxNameLength = LI_OPEN_NAME_LENGTH;     // what liOpenLanguage hands out
+inline constexpr std::size_t kResultNameLength = LI_RESULT_NAME_LENGTH;  // what a result record keeps
 
 // Exact trigram counts by hash (the engine compares hashes, not bytes).
 class TrigramCounter {

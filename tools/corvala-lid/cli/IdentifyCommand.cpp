@@ -571,8 +571,8 @@ void AddIdentifyCommand(CLI::App& app, int& status) {
       ->check(CLI::Range(1u, 1024u));
   command->add_option("--modules", args->modules, "folder of language modules (default: the shipped ones)");
   auto* languages = command->add_option("--languages", args->languages,
-                                        "only these languages (ISO 639-3 codes, BCP-47 tags or module names), "
-                                        "comma-separated")
+                                        "only these languages (ISO 639-1/639-3 codes, BCP-47 tags, module names "
+                                        "or macrolanguages), comma-separated")
                         ->delimiter(',')
                         ->allow_extra_args(false);  // one value per --languages: never the input files
   command->add_flag("--all", args->all, "every shipped module, not only the default set")->excludes(languages);
