@@ -28,7 +28,8 @@ public:
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  // Controls and menu entries, named as designed (also their objectName).
+  // Controls and menu entries, named by kind and number (Button4, Panel11), each
+  // also its objectName, by which tests and the screenshot driver find it.
   toolkit::Panel* Panel2;
   QStatusBar* StatusBar1;
   toolkit::FileDropList* ListBox1;

@@ -1,7 +1,7 @@
-// Docked placement of a panel's children, as the windows were designed:
-// children docked to the top, bottom, left or right take a strip of their
-// design size from what is left, in that order of sides and, within a side,
-// in the order they were added; the one docked to fill takes the rest.
+// Docked placement of a panel's children: children docked to the top,
+// bottom, left or right take a strip of their fixed size from what is left,
+// in that order of sides and, within a side, in the order they were added;
+// the one docked to fill takes the rest.
 // Children that are not docked keep the positions they are given.
 #pragma once
 

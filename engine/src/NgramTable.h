@@ -69,7 +69,7 @@ public:
   NgramEntry* Slots = nullptr;
   uint32_t TableSize = 0;
   int32_t LanguageID = 0;
-  int32_t ModuleWord = 0;
+  int32_t ModuleWord = 0;  // copied from the module and never read (ModuleFormat.h)
   uint32_t MaxProbes = kDefaultMaxProbes;
   float Norm = 0.0f;
   char LanguageName[kNameFieldSize] = {};

@@ -1,6 +1,6 @@
 // The two whole-file operations the file class needs from the operating
-// system, with the semantics the class was designed against: deleting names a
-// file (not a directory), and moving never replaces an existing target.
+// system, with the semantics its callers rely on: deleting names a file (not
+// a directory), and moving never replaces an existing target.
 #pragma once
 
 namespace fileclas::platform {

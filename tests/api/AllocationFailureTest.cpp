@@ -24,7 +24,7 @@ protected:
   void SetUp() override {
     modulePath = dir.File("test.lid");
     corvala::testing::WriteFile(modulePath,
-                                corvala::testing::ModuleBytes(corvala::testing::WorkedExampleModule()));
+                                corvala::testing::ModuleBytes(corvala::testing::OneTrigramModule()));
   }
 
   // Runs `operation` with the 1st, 2nd, ... allocation failing until it runs

@@ -15,11 +15,11 @@ namespace {
 
 using corvala::testing::ModuleBytes;
 using corvala::testing::ModuleFields;
-using corvala::testing::WorkedExampleModule;
+using corvala::testing::OneTrigramModule;
 
 // A module holding one trigram, "abc" five times, under the given name and id.
 ModuleFields NamedModule(const std::string& name, int32_t id) {
-  ModuleFields fields = WorkedExampleModule();
+  ModuleFields fields = OneTrigramModule();
   fields.name = name;
   fields.languageID = id;
   return fields;
@@ -67,11 +67,11 @@ protected:
   int32_t error = -99;
 };
 
-TEST_F(ApiTest, OpensTheWorkedModuleAndIdentifiesItsTrigram) {
+TEST_F(ApiTest, OpensAOneTrigramModuleAndIdentifiesItsTrigram) {
   char name[80];
   std::memset(name, 0xEE, sizeof name);
   int32_t id = 0;
-  liOpenLanguage(handle, WriteModule(WorkedExampleModule()).c_str(), name, &id, &error);
+  liOpenLanguage(handle, WriteModule(OneTrigramModule()).c_str(), name, &id, &error);
   ASSERT_EQ(error, LI_OK);
   EXPECT_EQ(id, 7);
   EXPECT_EQ(std::string(name, 75), std::string("Test") + std::string(71, '\0'));
@@ -87,7 +87,7 @@ TEST_F(ApiTest, OpensTheWorkedModuleAndIdentifiesItsTrigram) {
 
 TEST_F(ApiTest, FailedOpensLeaveEverythingAsItWas) {
   ASSERT_EQ(Open(NamedModule("Kept", 1)), LI_OK);
-  const std::string shortModule = ModuleBytes(WorkedExampleModule()).substr(0, 207);
+  const std::string shortModule = ModuleBytes(OneTrigramModule()).substr(0, 207);
   const std::string shortPath = dir.File("short.lid");
   corvala::testing::WriteFile(shortPath, shortModule);
   const struct {
@@ -174,7 +174,7 @@ TEST_F(ApiTest, DuplicatesCloseMostRecentFirst) {
 }
 
 TEST_F(ApiTest, DocumentCycles) {
-  ASSERT_EQ(Open(WorkedExampleModule()), LI_OK);
+  ASSERT_EQ(Open(OneTrigramModule()), LI_OK);
   liStartDocument(handle, &error);
   liAnalyzeDocumentText(handle, "abc", 3, 1, &error);
   LanguageIDListT first;

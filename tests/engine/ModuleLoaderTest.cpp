@@ -15,7 +15,7 @@ namespace {
 using testing::ModuleBytes;
 using testing::ModuleFields;
 using testing::TempDirectory;
-using testing::WorkedExampleModule;
+using testing::OneTrigramModule;
 using testing::WriteFile;
 
 struct Loaded {
@@ -36,8 +36,8 @@ protected:
   TempDirectory dir;
 };
 
-TEST_F(ModuleLoaderTest, WorkedExampleHasTheDocumentedBytes) {
-  const std::string bytes = ModuleBytes(WorkedExampleModule());
+TEST_F(ModuleLoaderTest, OneTrigramModuleHasItsExactBytes) {
+  const std::string bytes = ModuleBytes(OneTrigramModule());
   ASSERT_EQ(bytes.size(), 208u);
   const std::string numbers("\x00\x00\x00\x00" "\x00\x00\x00\x02" "\x41\xC8\x00\x00" "\x00\x00\x00\x07", 16);
   EXPECT_EQ(bytes.substr(100, 16), numbers);
@@ -45,8 +45,8 @@ TEST_F(ModuleLoaderTest, WorkedExampleHasTheDocumentedBytes) {
   EXPECT_EQ(bytes.substr(196), std::string("\0\0\0\0\0\0\x00\x06\x28\xE3\x00\x05", 12));
 }
 
-TEST_F(ModuleLoaderTest, LoadsTheWorkedExample) {
-  Loaded loaded(Write(ModuleBytes(WorkedExampleModule())));
+TEST_F(ModuleLoaderTest, LoadsAOneTrigramModule) {
+  Loaded loaded(Write(ModuleBytes(OneTrigramModule())));
   ASSERT_EQ(loaded.error, kOk);
   const LangIDHashTableT& t = loaded.table;
   EXPECT_EQ(t.TableSize, 2u);
@@ -65,7 +65,7 @@ TEST_F(ModuleLoaderTest, LoadsTheWorkedExample) {
 }
 
 TEST_F(ModuleLoaderTest, HeaderAndTrailingBytesAreIgnored) {
-  ModuleFields fields = WorkedExampleModule();
+  ModuleFields fields = OneTrigramModule();
   fields.header = std::string(100, '\xA5');
   fields.moduleWord = -12345;
   Loaded loaded(Write(ModuleBytes(fields) + "trailing bytes"));
@@ -76,7 +76,7 @@ TEST_F(ModuleLoaderTest, HeaderAndTrailingBytesAreIgnored) {
 }
 
 TEST_F(ModuleLoaderTest, NormIsABitPatternNotANumber) {
-  ModuleFields fields = WorkedExampleModule();
+  ModuleFields fields = OneTrigramModule();
   fields.normBits = 0x3F800001;  // just above 1.0f
   Loaded loaded(Write(ModuleBytes(fields)));
   ASSERT_EQ(loaded.error, kOk);
@@ -84,7 +84,7 @@ TEST_F(ModuleLoaderTest, NormIsABitPatternNotANumber) {
 }
 
 TEST_F(ModuleLoaderTest, ShortFilesFailAsIncomplete) {
-  const std::string full = ModuleBytes(WorkedExampleModule());
+  const std::string full = ModuleBytes(OneTrigramModule());
   for (std::size_t length : {0, 50, 99, 100, 103, 111, 115, 195, 196, 201, 207}) {
     Loaded loaded(Write(full.substr(0, length)));
     EXPECT_EQ(loaded.error, -3) << length << " bytes";
@@ -97,7 +97,7 @@ TEST_F(ModuleLoaderTest, MissingFileFailsToOpen) {
 }
 
 TEST_F(ModuleLoaderTest, ReadOnlyModuleLoads) {
-  const std::string path = Write(ModuleBytes(WorkedExampleModule()));
+  const std::string path = Write(ModuleBytes(OneTrigramModule()));
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   Loaded loaded(path);
   EXPECT_EQ(loaded.error, kOk);
@@ -105,7 +105,7 @@ TEST_F(ModuleLoaderTest, ReadOnlyModuleLoads) {
 
 TEST_F(ModuleLoaderTest, TableSizesThatCannotBeProbedAreRefused) {
   for (uint32_t size : {0u, 1u}) {
-    ModuleFields fields = WorkedExampleModule();
+    ModuleFields fields = OneTrigramModule();
     fields.tableSize = size;
     fields.slots.resize(size);
     Loaded loaded(Write(ModuleBytes(fields)));
@@ -115,7 +115,7 @@ TEST_F(ModuleLoaderTest, TableSizesThatCannotBeProbedAreRefused) {
 
 TEST_F(ModuleLoaderTest, ClaimedSizeBeyondTheFileFailsBeforeAllocating) {
   for (uint32_t size : {3u, 100000u, 0x10000000u, 0x20000001u, 0xFFFFFFFFu}) {
-    ModuleFields fields = WorkedExampleModule();
+    ModuleFields fields = OneTrigramModule();
     fields.tableSize = size;
     Loaded loaded(Write(ModuleBytes(fields)));
     EXPECT_EQ(loaded.error, -3) << size;
@@ -123,7 +123,7 @@ TEST_F(ModuleLoaderTest, ClaimedSizeBeyondTheFileFailsBeforeAllocating) {
 }
 
 TEST_F(ModuleLoaderTest, LargeModuleLoadsOnlyWhenEveryRecordIsThere) {
-  ModuleFields fields = WorkedExampleModule();
+  ModuleFields fields = OneTrigramModule();
   fields.tableSize = 300000;
   fields.slots.assign(300000, {0, 0});
   fields.slots[299999] = {299999, 9};

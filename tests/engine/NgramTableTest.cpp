@@ -22,7 +22,7 @@ struct Table {
   LangIDHashTableT table;
 };
 
-TEST(HashNgram, MatchesWorkedValues) {
+TEST(HashNgram, MatchesKnownValues) {
   const struct {
     std::string bytes;
     uint32_t hash;

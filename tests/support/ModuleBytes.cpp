@@ -39,7 +39,7 @@ std::string ModuleBytes(const ModuleFields& fields) {
   return out;
 }
 
-ModuleFields WorkedExampleModule() {
+ModuleFields OneTrigramModule() {
   ModuleFields fields;
   fields.tableSize = 2;
   fields.normBits = 0x41C80000;  // 25.0f

@@ -25,9 +25,9 @@ struct ModuleFields {
 
 std::string ModuleBytes(const ModuleFields& fields);
 
-// The one-trigram module of the format's worked example: "abc" seen 5 times,
+// The smallest real module: one trigram, "abc" seen 5 times,
 // 2 slots, norm 25, identifier 7, name "Test"; 208 bytes.
-ModuleFields WorkedExampleModule();
+ModuleFields OneTrigramModule();
 
 uint32_t FloatBits(float value);
 

@@ -195,7 +195,7 @@ TEST(Cli, ABrokenModuleIsNamedAndTheOthersStillServe) {
   TempDirectory dir;
   std::filesystem::copy_file(std::string(CORVALA_MODULES_DIR) + "/english.lid", dir.File("english.lid"));
   std::filesystem::copy_file(std::string(CORVALA_MODULES_DIR) + "/french.lid", dir.File("french.lid"));
-  WriteFile(dir.File("broken.lid"), corvala::testing::ModuleBytes(corvala::testing::WorkedExampleModule()).substr(0, 150));
+  WriteFile(dir.File("broken.lid"), corvala::testing::ModuleBytes(corvala::testing::OneTrigramModule()).substr(0, 150));
   const Result r = RunTool("identify --modules " + dir.Path() + " -", Sample("english"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("broken.lid: incomplete or invalid module (-3)"), std::string::npos) << r.err;

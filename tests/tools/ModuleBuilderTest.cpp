@@ -139,7 +139,7 @@ TEST(ModuleBuilder, NamesAreCheckedForWhatCallersReceive) {
 
 TEST(ModuleInspector, FindsMisplacedTrigramsAndWrongNorms) {
   TempDirectory dir;
-  testing::ModuleFields fields = testing::WorkedExampleModule();
+  testing::ModuleFields fields = testing::OneTrigramModule();
   fields.tableSize = 4;
   // 403683 mod 4 = 3: slot 2 is not where a lookup of "abc" looks.
   fields.slots = {{0, 0}, {0, 0}, {403683, 5}, {0, 0}};
