@@ -15,7 +15,7 @@ constexpr int kClientWidth = 502;
 constexpr int kEdge = 4;          // pixels between a line and the window's edge
 constexpr int kLeastPixels = 8;
 
-// A label at its design place, or centred when the font at hand makes it too
+// A label at its given place, or centred when the font at hand makes it too
 // wide to end inside the window there.
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, QPoint at, int pixels,
                   const QColor& colour) {
@@ -23,7 +23,7 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, QPo
   label->setObjectName(name);
   QFont font = label->font();
   font.setPixelSize(pixels);
-  // A substitute for the design's font may run wider: a pixel smaller until
+  // A substitute for the requested font may run wider: a pixel smaller until
   // the line fits the window.
   while (pixels > kLeastPixels && QFontMetrics(font).horizontalAdvance(text) > kClientWidth - 2 * kEdge) {
     font.setPixelSize(--pixels);

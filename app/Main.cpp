@@ -17,6 +17,7 @@
 
 #include "About.h"
 #include "AppInfo.h"
+#include "Confidence.h"
 #include "Help.h"
 #include "text/ModuleName.h"
 #include "text/RtfReader.h"
@@ -94,6 +95,9 @@ void TMainForm::BuildControls() {
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setFixedHeight(19);
   StatusBar1->setSizeGripEnabled(true);
+  ConfidenceNote = new QLabel(StatusBar1);
+  ConfidenceNote->setObjectName(QStringLiteral("ConfidenceNote"));
+  StatusBar1->addPermanentWidget(ConfidenceNote);
 
   // The language side.
   Panel2 = new toolkit::Panel(QStringLiteral("Panel2"), client, toolkit::Panel::Bevel::Raised);
@@ -134,14 +138,18 @@ void TMainForm::BuildControls() {
   Button3 = MakeButton(QStringLiteral("Button3"), QStringLiteral("Clear Text Window"), Panel8, {0, 6, 139, 25});
   Panel11 = new toolkit::Panel(QStringLiteral("Panel11"), Panel8);
   Panel11->setAutoFillBackground(true);
-  // The design's grey-text background under caption-coloured text, darkened
+  // The grey-text colour behind caption-coloured text, darkened
   // as far as the text needs to stay readable.
-  QPalette resultColours = Panel11->palette();
+  const QColor greyText = palette().color(QPalette::Disabled, QPalette::WindowText);
   const QColor captionText = palette().color(QPalette::HighlightedText);
-  resultColours.setColor(QPalette::Window,
-                         toolkit::ReadableBackground(palette().color(QPalette::Disabled, QPalette::WindowText), captionText));
-  resultColours.setColor(QPalette::WindowText, captionText);
-  Panel11->setPalette(resultColours);
+  ResultColours = Panel11->palette();
+  ResultColours.setColor(QPalette::Window, toolkit::ReadableAgainst(greyText, captionText));
+  ResultColours.setColor(QPalette::WindowText, captionText);
+  Panel11->setPalette(ResultColours);
+  // A guess is shown muted: the grey as text on the window's own colour.
+  GuessColours = ResultColours;
+  GuessColours.setColor(QPalette::Window, palette().color(QPalette::Window));
+  GuessColours.setColor(QPalette::WindowText, toolkit::ReadableAgainst(greyText, palette().color(QPalette::Window)));
   Panel11->setFont(DesignFont(19));
   Panel11->setCaption(QStringLiteral("Language Identified: "));
   Panel8->dock(Panel11, toolkit::Dock::Bottom, 58);
@@ -482,6 +490,7 @@ void TMainForm::RichEdit1Change() {
   Button4->setEnabled(IdentifierHandle != nullptr && length >= kIdentifyMinimum && ListBox1->count() >= 1);
   Button3->setEnabled(length > 0);
   Panel11->setCaption(length < kIdentifyMinimum ? QString::fromLatin1(kTooShort) : QString());
+  ShowConfidence(nullptr);
 }
 
 void TMainForm::Button4Click() {
@@ -507,12 +516,21 @@ void TMainForm::Button4Click() {
     for (int i = 2; i < result.NumLanguages && i < LI_MAX_RESULTS; ++i) status += QStringLiteral(", ") + nameOf(i);
   }
   ShowStatusText(status);
+  ShowConfidence(&Verdict);
+}
+
+void TMainForm::ShowConfidence(const clVerdict* verdict) {
+  const bool guess = verdict != nullptr && confidence::LevelOf(*verdict) != confidence::Level::Reliable;
+  Panel11->setPalette(guess ? GuessColours : ResultColours);
+  Panel11->setToolTip(verdict != nullptr ? confidence::Details(*verdict) : QString());
+  ConfidenceNote->setText(verdict != nullptr ? confidence::Note(*verdict) : QString());
 }
 
 void TMainForm::Button3Click() {
   RichEdit1->ClearUndoably();
   Button4->setEnabled(false);
   Panel11->setCaption(QString());
+  ShowConfidence(nullptr);
 }
 
 void TMainForm::OpenTextFile1Click() {
@@ -561,9 +579,7 @@ void TMainForm::LoadTextFile(const QString& path) {
                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(decoded.problem)));
       return;
     }
-    QString text = QString::fromStdString(decoded.utf8);
-    decoded = apptext::DecodedText();
-    RichEdit1->setPlainText(text);
+    RichEdit1->LoadPlainText(decoded.utf8);
     return;
   }
   const std::vector<apptext::RtfRun> runs = apptext::ReadRtf(view);

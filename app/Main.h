@@ -132,6 +132,9 @@ private:
   // covers only while the pointer rests on a control that has one.
   void ShowStatusText(const QString& text, bool moduleProblem = false);
   void UpdateMinimumSize();
+  // How sure the shown result is: banner colours, its tooltip and the note
+  // at the status line's end; none clears them with the result.
+  void ShowConfidence(const clVerdict* verdict);
 
   void* IdentifierHandle = nullptr;
   int32_t ErrorCode = 0;
@@ -144,6 +147,9 @@ private:
   QString StatusText;
   bool StatusIsModuleProblem = false;
   QString LastTextFolder;
+  QLabel* ConfidenceNote = nullptr;
+  QPalette ResultColours;
+  QPalette GuessColours;  // muted: the answer is a guess
 };
 
 extern TMainForm* MainForm;

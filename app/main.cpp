@@ -1,5 +1,7 @@
 // The desktop application: the main window first, then the help and about
 // windows, and the message loop until the main window closes.
+#include <QApplication>
+#include <QIcon>
 #include <exception>
 
 #include "About.h"
@@ -9,6 +11,8 @@
 
 int main(int argc, char** argv) {
   toolkit::Application application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvala-langid.png")));
+  QGuiApplication::setDesktopFileName(QStringLiteral("corvala-langid-app"));
   try {
     MainForm = new TMainForm;
     HelpForm = new THelpForm(MainForm);

@@ -25,16 +25,16 @@ double ContrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableBackground(const QColor& background, const QColor& text, double ratio) {
-  const bool darken = Luminance(text) > Luminance(background) || Luminance(text) > 0.5;
-  QColor colour = background.toHsl();
-  while (ContrastRatio(colour, text) < ratio) {
-    const int lightness = colour.lightness();
+QColor ReadableAgainst(const QColor& colour, const QColor& other, double ratio) {
+  const bool darken = Luminance(other) > Luminance(colour) || Luminance(other) > 0.5;
+  QColor adjusted = colour.toHsl();
+  while (ContrastRatio(adjusted, other) < ratio) {
+    const int lightness = adjusted.lightness();
     if ((darken && lightness == 0) || (!darken && lightness == 255)) break;
     const int next = darken ? std::max(0, lightness - kLightnessStep) : std::min(255, lightness + kLightnessStep);
-    colour.setHsl(colour.hslHue(), colour.hslSaturation(), next);
+    adjusted.setHsl(adjusted.hslHue(), adjusted.hslSaturation(), next);
   }
-  return colour.toRgb();
+  return adjusted.toRgb();
 }
 
 }  // namespace toolkit

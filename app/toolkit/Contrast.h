@@ -10,8 +10,9 @@ inline constexpr double kReadableContrast = 4.5;  // the least ratio for ordinar
 
 double ContrastRatio(const QColor& a, const QColor& b);
 
-// `background` darkened (for light text) or lightened (for dark text) in
-// small steps, keeping its hue, until `text` on it reaches `ratio`.
-QColor ReadableBackground(const QColor& background, const QColor& text, double ratio = kReadableContrast);
+// `colour` darkened (beside a light `other`) or lightened (beside a dark one)
+// in small steps, keeping its hue, until the two reach `ratio`: a background
+// for given text, or text for a given background.
+QColor ReadableAgainst(const QColor& colour, const QColor& other, double ratio = kReadableContrast);
 
 }  // namespace toolkit

@@ -4,7 +4,10 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QPointer>
+#include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 
 namespace toolkit {
 
@@ -50,6 +53,37 @@ void RichEdit::ClearUndoably() {
   cursor.select(QTextCursor::Document);
   cursor.removeSelectedText();
   setCurrentCharFormat(QTextCharFormat());
+}
+
+void RichEdit::LoadPlainText(std::string_view utf8) {
+  constexpr std::size_t kPiece = 1 << 20;
+  // Filled apart from the box, so that nothing is laid out piece by piece,
+  // then put in the place of the old document.
+  auto* loaded = new QTextDocument(this);
+  loaded->setDefaultFont(document()->defaultFont());
+  loaded->setDefaultTextOption(document()->defaultTextOption());
+  loaded->setDocumentMargin(document()->documentMargin());
+  loaded->setUndoRedoEnabled(false);
+  QTextCursor cursor(loaded);
+  while (!utf8.empty()) {
+    std::size_t size = std::min(kPiece, utf8.size());
+    // A piece ends before a character's continuation bytes and never
+    // between the two halves of a CR LF line break.
+    while (size < utf8.size() && size > 1 &&
+           ((static_cast<unsigned char>(utf8[size]) & 0xC0) == 0x80 || utf8[size - 1] == '\r')) {
+      --size;
+    }
+    cursor.insertText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(size)));
+    utf8.remove_prefix(size);
+  }
+  loaded->setUndoRedoEnabled(true);
+  // The editor deletes a document of its own; one it was given is ours.
+  const QPointer<QTextDocument> old = document();
+  blockSignals(true);
+  setDocument(loaded);
+  blockSignals(false);
+  if (old && old->parent() == this) delete old.data();
+  CheckForChange();
 }
 
 void RichEdit::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QTextEdit>
+#include <string_view>
 
 namespace toolkit {
 
@@ -24,6 +25,10 @@ public:
   void SelectAllText();
   // Empties the box as one step of its undo history.
   void ClearUndoably();
+  // Replaces the content with plain UTF-8 text, read in pieces so that the
+  // text is never held whole a second time beside the document; the change
+  // is announced once. The undo history starts afresh, as after setPlainText.
+  void LoadPlainText(std::string_view utf8);
 
   // Emits changed() when the content differs from the last one announced;
   // for loads made with signals blocked.

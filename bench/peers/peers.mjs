@@ -2,7 +2,8 @@
 // and prints accuracy (ISO 639-3, macrolanguages folded) and documents per
 // second as JSON lines.
 //
-// usage: node peers.mjs DOCS.jsonl [REPEATS]   (timing passes over the set)
+// usage: node peers.mjs DOCS.jsonl [REPEATS [PEER...]]
+//   REPEATS: timing passes over the set; PEER: only these (default: all)
 import fs from 'node:fs'
 import { createRequire } from 'node:module'
 import { franc } from 'franc'
@@ -26,7 +27,9 @@ const detectors = {
 }
 
 const docs = fs.readFileSync(process.argv[2], 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l))
+const chosen = process.argv.slice(4)
 for (const [name, detect] of Object.entries(detectors)) {
+  if (chosen.length && !chosen.includes(name)) continue
   const answers = docs.map((d) => detect(d.text))  // also the warm-up
   const repeats = Number(process.argv[3] || 1)
   const start = process.hrtime.bigint()

@@ -5,7 +5,14 @@
 # the held-out articles; the peers come from npm at the versions pinned in
 # package.json / package-lock.json.
 #
-# usage: bench/peers/run.sh     (prints Markdown tables)
+# corvala-lid is timed as a separate process over the documents as JSON
+# lines (`identify --jsonl`, start-up and module loading included): the
+# default set with one and two threads, and every shipped module (`--all`,
+# whose modules saw the held-out articles: its accuracy is not a held-out
+# figure) with one.
+#
+# usage: bench/peers/run.sh [PEER...]   (prints Markdown tables)
+#   PEER: franc, franc-all, cld2, eld, tinyld (default: all of them)
 set -eu
 cd "$(dirname "$0")/../.."
 work=build/peers
@@ -24,26 +31,32 @@ for n in 100 200 1000; do
   docs=$work/docs-$n
   # Every document set is timed over and over, about 30,000 documents in all.
   repeats=$(( 30000 / $(wc -l < "$docs.txt") + 1 ))
-  : > "$docs.timed.txt"
-  for i in $(seq $repeats); do cat "$docs.txt" >> "$docs.timed.txt"; done
-  "$tool" identify --lines --json -j 1 --modules "$work/modules" < "$docs.txt" > "$docs.answers"
-  for jobs in 1 2; do
+  : > "$docs.timed.jsonl"
+  for i in $(seq $repeats); do cat "$docs.jsonl" >> "$docs.timed.jsonl"; done
+  for setup in "-j 1" "-j 2" "-j 1 --all"; do
+    case $setup in
+      *--all) modules="" ;;
+      *) modules="--modules $work/modules" ;;
+    esac
+    # shellcheck disable=SC2086  # the setup is several words
+    "$tool" identify --lines --json $setup $modules < "$docs.txt" > "$docs.answers"
     start=$(date +%s.%N)
-    "$tool" identify --lines -j "$jobs" --modules "$work/modules" < "$docs.timed.txt" > /dev/null
+    # shellcheck disable=SC2086
+    "$tool" identify --jsonl $setup $modules < "$docs.timed.jsonl" > /dev/null
     end=$(date +%s.%N)
     # Accuracy from the best candidate, as for the peers (und abstains).
     node -e '
       const fs = require("fs");
-      const [docsPath, outPath, seconds, jobs, n, repeats] = process.argv.slice(1);
+      const [docsPath, outPath, seconds, setup, n, repeats] = process.argv.slice(1);
       const docs = fs.readFileSync(docsPath, "utf8").split("\n").filter(Boolean).map(JSON.parse);
       const answers = fs.readFileSync(outPath, "utf8").split("\n").slice(0, docs.length)
         .map((l) => (JSON.parse(l).candidates[0] || {}).iso639_3);
       const right = answers.filter((a, i) => a === docs[i].iso).length;
       const rate = Math.round(docs.length * repeats / seconds);
-      console.log(`| corvala-lid -j ${jobs} | ${n} | ${docs.length} | ${(100 * right / docs.length).toFixed(2)}% | ${rate} |`);
-    ' "$docs.jsonl" "$docs.answers" "$(echo "$end - $start" | bc -l)" "$jobs" "$n" "$repeats"
+      console.log(`| corvala-lid ${setup} | ${n} | ${docs.length} | ${(100 * right / docs.length).toFixed(2)}% | ${rate} |`);
+    ' "$docs.jsonl" "$docs.answers" "$(echo "$end - $start" | bc -l)" "$setup" "$n" "$repeats"
   done
-  node bench/peers/peers.mjs "$docs.jsonl" "$repeats" | node -e '
+  node bench/peers/peers.mjs "$docs.jsonl" "$repeats" "$@" | node -e '
     const n = process.argv[1];
     for (const line of require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean)) {
       const r = JSON.parse(line);

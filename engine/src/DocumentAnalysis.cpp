@@ -199,16 +199,21 @@ float CosineScore(int64_t dot, float documentNorm, float languageNorm) {
   return static_cast<float>(static_cast<double>(dot) / std::sqrt(normProduct));
 }
 
+float LowestScore(const LanguageIDListT& list) {
+  float lowest = kLowestScoreStart;
+  for (const LanguageIDT& entry : list.Languages) {
+    if (entry.Score < lowest) lowest = entry.Score;
+  }
+  return lowest;
+}
+
 void AddCandidate(LanguageIDListT& list, float score, const char* languageName, int32_t languageID) {
   if (list.NumLanguages < LI_MAX_RESULTS) {
     FillEntry(list.Languages[list.NumLanguages], score, languageName, languageID);
     ++list.NumLanguages;
     return;
   }
-  float lowest = kLowestScoreStart;
-  for (const LanguageIDT& entry : list.Languages) {
-    if (entry.Score < lowest) lowest = entry.Score;
-  }
+  const float lowest = LowestScore(list);
   if (lowest >= score) return;  // equal scores keep the earlier language
   for (LanguageIDT& entry : list.Languages) {
     if (entry.Score == lowest) {

@@ -40,7 +40,13 @@ float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& langu
 // to a float.
 float CosineScore(int64_t dot, float documentNorm, float languageNorm);
 
-// Offers one language to the list of the best four.
+// The lowest score in a full list as AddCandidate finds it (entries that
+// compare as no number are passed over).
+float LowestScore(const LanguageIDListT& list);
+
+// Offers one language to the list of the best four: while the list is not
+// full it is added; after that it replaces the first entry holding the
+// lowest score when its score is higher (or not a number).
 void AddCandidate(LanguageIDListT& list, float score, const char* languageName, int32_t languageID);
 
 // Sorts the filled entries, highest score first; equal scores keep the

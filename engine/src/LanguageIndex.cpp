@@ -19,18 +19,62 @@ struct Entry {
 
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
+// Lookups handled together: enough to keep many memory loads in flight, few
+// enough for the staging arrays to stay on the stack.
+constexpr std::size_t kBatch = 64;
+
+// A trigram gets a dense row when at least one language in this many holds
+// it: the row's 2-byte counts then take at most twice the memory of the
+// 4-byte postings they replace, and its vectorised additions cost fewer
+// instructions than that many scattered ones.
+constexpr std::size_t kDenseShare = 4;
+
+// Count products fit 32 bits: both factors are 16-bit counts. Compiled
+// twice on x86-64, the wider vectors chosen when the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint16_t documentCount,
+            std::size_t languages) {
+  for (std::size_t l = 0; l < languages; ++l) sums[l] += uint32_t{documentCount} * row[l];
+}
+
+// Sorts by hash, keeping the order of equal hashes (entries arrive in
+// language order, so each hash's postings come out front first). A stable
+// radix sort: a full index holds about a million entries, which a
+// comparison sort takes many times longer over.
+void SortByHash(std::vector<Entry>& entries) {
+  constexpr unsigned kDigitBits = 11;
+  constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  std::vector<Entry> sorted(entries.size());
+  std::vector<std::size_t> starts(kDigits);
+  for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
+    std::fill(starts.begin(), starts.end(), 0);
+    for (const Entry& entry : entries) ++starts[(entry.hash >> shift) & (kDigits - 1)];
+    std::size_t total = 0;
+    for (std::size_t& start : starts) {
+      const std::size_t count = start;
+      start = total;
+      total += count;
+    }
+    for (const Entry& entry : entries) sorted[starts[(entry.hash >> shift) & (kDigits - 1)]++] = entry;
+    entries.swap(sorted);
+  }
+}
+
 }  // namespace
 
 bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
   try {
     languages_.clear();
     postings_.clear();
+    rows_.clear();
     buckets_.clear();
     std::vector<Entry> entries;
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
       if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
       const auto language = static_cast<uint32_t>(languages_.size());
-      languages_.push_back(table);
+      languages_.push_back({table->Norm, table->LanguageID, table->LanguageName});
       auto& probed = const_cast<LangIDHashTableT&>(*table);  // lookups (amount 0) change nothing
       for (uint32_t i = 0; i < table->TableSize; ++i) {
         const NgramEntry& slot = table->Slots[i];
@@ -40,31 +84,43 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
         if (found == &slot && found->Count != 0) entries.push_back({slot.Hash, language, found->Count});
       }
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      return a.hash != b.hash ? a.hash < b.hash : a.language < b.language;
-    });
+    SortByHash(entries);
 
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) distinct += (i == 0 || entries[i].hash != entries[i - 1].hash);
     std::size_t capacity = 16;
     while (capacity < distinct * 2) capacity *= 2;
-    buckets_.assign(capacity, Bucket{0, 0, 0});
-    postings_.reserve(entries.size());
+    buckets_.assign(capacity, Bucket{0, 0, 0, 0});
+    const std::size_t languageCount = languages_.size();
     for (std::size_t i = 0; i < entries.size();) {
       const uint32_t hash = entries[i].hash;
-      const auto begin = static_cast<uint32_t>(postings_.size());
-      for (; i < entries.size() && entries[i].hash == hash; ++i) {
-        postings_.push_back({static_cast<uint16_t>(entries[i].language), static_cast<uint16_t>(entries[i].count)});
+      std::size_t last = i;
+      while (last < entries.size() && entries[last].hash == hash) ++last;
+      Bucket bucket{hash, 0, 0, 0};
+      if ((last - i) * kDenseShare >= languageCount) {
+        if (rows_.size() + languageCount > UINT32_MAX) throw std::bad_alloc();
+        bucket.begin = static_cast<uint32_t>(rows_.size());
+        bucket.dense = 1;
+        rows_.resize(rows_.size() + languageCount, 0);
+        for (; i < last; ++i) rows_[bucket.begin + entries[i].language] = static_cast<uint16_t>(entries[i].count);
+      } else {
+        bucket.begin = static_cast<uint32_t>(postings_.size());
+        for (; i < last; ++i) {
+          postings_.push_back({static_cast<uint16_t>(entries[i].language), static_cast<uint16_t>(entries[i].count)});
+        }
+        bucket.end = static_cast<uint32_t>(postings_.size());
       }
       std::size_t b = Spread(hash) & (capacity - 1);
       while (buckets_[b].hash != 0) b = (b + 1) & (capacity - 1);
-      buckets_[b] = Bucket{hash, begin, static_cast<uint32_t>(postings_.size())};
+      buckets_[b] = bucket;
     }
-    dots_.assign(languages_.size(), 0);
+    dots_.assign(languageCount, 0);
+    denseSums_.assign(languageCount, 0);
     return true;
   } catch (const std::bad_alloc&) {
     languages_.clear();
     postings_.clear();
+    rows_.clear();
     buckets_.clear();
     return false;
   }
@@ -79,12 +135,70 @@ const LanguageIndex::Bucket* LanguageIndex::Find(uint32_t hash) const {
   }
 }
 
-void LanguageIndex::Accumulate(const NgramEntry& slot) {
-  if (slot.Count == 0) return;
-  const Bucket* bucket = Find(slot.Hash);
-  if (bucket == nullptr) return;
-  for (uint32_t p = bucket->begin; p < bucket->end; ++p) {
-    dots_[postings_[p].language] += int64_t{slot.Count} * postings_[p].count;
+void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t count) {
+  uint32_t hashes[kBatch];
+  uint16_t counts[kBatch];
+  const Bucket* found[kBatch];
+  std::size_t pending = 0;
+  const std::size_t mask = buckets_.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (slots[i]->Count == 0) continue;
+    hashes[pending] = slots[i]->Hash;
+    counts[pending] = slots[i]->Count;
+    __builtin_prefetch(&buckets_[Spread(hashes[pending]) & mask]);
+    ++pending;
+  }
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < pending; ++i) {
+    const Bucket* bucket = Find(hashes[i]);
+    if (bucket == nullptr) continue;
+    __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&rows_[bucket->begin])
+                                          : static_cast<const void*>(&postings_[bucket->begin]));
+    counts[matched] = counts[i];
+    found[matched++] = bucket;
+  }
+  const std::size_t languageCount = languages_.size();
+  for (std::size_t i = 0; i < matched; ++i) {
+    if (found[i]->dense != 0) {
+      const uint64_t largestAddition = uint64_t{counts[i]} * kMaxCount;
+      if (denseBound_ + largestAddition > UINT32_MAX) FlushDenseSums();
+      denseBound_ += largestAddition;
+      AddRow(denseSums_.data(), &rows_[found[i]->begin], counts[i], languageCount);
+      continue;
+    }
+    const int64_t documentCount = counts[i];
+    const Posting* posting = postings_.data() + found[i]->begin;
+    const Posting* const end = postings_.data() + found[i]->end;
+    for (; posting != end; ++posting) dots_[posting->language] += documentCount * posting->count;
+  }
+}
+
+void LanguageIndex::FlushDenseSums() {
+  for (std::size_t l = 0; l < dots_.size(); ++l) {
+    dots_[l] += denseSums_[l];
+    denseSums_[l] = 0;
+  }
+  denseBound_ = 0;
+}
+
+void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) const {
+  // The list takes the first languages whatever their scores. After that an
+  // offer changes it only when its score beats the list's lowest, and a
+  // language without a shared trigram scores 0, which never does (scores
+  // are never negative: dot products and document norms are not).
+  const std::size_t first = std::min<std::size_t>(languages_.size(), LI_MAX_RESULTS);
+  for (std::size_t l = 0; l < first; ++l) {
+    const Language& language = languages_[l];
+    AddCandidate(list, CosineScore(dots_[l], document.Norm, language.norm), language.name, language.id);
+  }
+  float lowest = LowestScore(list);
+  for (std::size_t l = first; l < languages_.size(); ++l) {
+    if (dots_[l] == 0) continue;
+    const Language& language = languages_[l];
+    const float score = CosineScore(dots_[l], document.Norm, language.norm);
+    if (lowest >= score) continue;  // as AddCandidate decides
+    AddCandidate(list, score, language.name, language.id);
+    lowest = LowestScore(list);
   }
 }
 
@@ -93,16 +207,27 @@ void LanguageIndex::Rank(const LangIDHashTableT& document, LanguageIDListT& list
   std::memset(&list, 0, sizeof list);
   std::fill(dots_.begin(), dots_.end(), 0);
   // The dot products are integer sums: the order of the visits changes nothing.
-  if (!buckets_.empty() && occupied != nullptr) {
-    for (uint32_t i : *occupied) Accumulate(document.Slots[i]);
-  } else if (!buckets_.empty()) {
-    for (uint32_t i = 0; i < document.TableSize; ++i) Accumulate(document.Slots[i]);
+  if (!buckets_.empty()) {
+    const NgramEntry* batch[kBatch];
+    std::size_t filled = 0;
+    const auto add = [&](const NgramEntry& slot) {
+      batch[filled++] = &slot;
+      if (filled == kBatch) {
+        AccumulateBatch(batch, filled);
+        filled = 0;
+      }
+    };
+    if (occupied != nullptr) {
+      for (uint32_t i : *occupied) add(document.Slots[i]);
+    } else {
+      for (uint32_t i = 0; i < document.TableSize; ++i) {
+        if (document.Slots[i].Count != 0) add(document.Slots[i]);
+      }
+    }
+    AccumulateBatch(batch, filled);
+    FlushDenseSums();
   }
-  for (std::size_t l = 0; l < languages_.size(); ++l) {
-    const LangIDHashTableT& language = *languages_[l];
-    AddCandidate(list, CosineScore(dots_[l], document.Norm, language.Norm), language.LanguageName,
-                 language.LanguageID);
-  }
+  Offer(list, document);
   SortCandidates(list);
 }
 

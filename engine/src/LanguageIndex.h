@@ -4,6 +4,15 @@
 // language's table, and gives exactly the scores of the table lookups: the
 // dot products are the same integer sums, and a trigram that a table holds
 // but its 20-probe lookup cannot reach is left out, as the lookup leaves it.
+//
+// A ranking costs what the document's trigrams cost: lookups go in batches
+// whose memory loads are issued together (the index is larger than the
+// caches, and one lookup at a time would wait for each miss in turn), and
+// a score is formed only for a language that shares a trigram with the
+// document or that fills one of the first places of the list. A trigram held
+// by a good share of the languages keeps a dense row of counts, one per
+// language, added into 32-bit sums by a loop the compiler vectorises (a list
+// of postings would cost a scattered add for each of them).
 #pragma once
 
 #include <cstdint>
@@ -34,17 +43,32 @@ private:
     uint16_t count;
   };
   struct Bucket {
-    uint32_t hash;      // 0: empty (no document trigram hashes to 0)
-    uint32_t begin;     // postings [begin, end)
+    uint32_t hash;   // 0: empty (no document trigram hashes to 0)
+    uint32_t begin;  // postings [begin, end), or the offset of the dense row
     uint32_t end;
+    uint32_t dense;  // 1 when `begin` is a dense row
+  };
+  // What ranking reads of each language, side by side.
+  struct Language {
+    float norm;
+    int32_t id;
+    const char* name;
   };
   const Bucket* Find(uint32_t hash) const;
-  void Accumulate(const NgramEntry& slot);
+  // Adds the products of `count` slots (occupied or not) to dots_.
+  void AccumulateBatch(const NgramEntry* const* slots, std::size_t count);
+  void Offer(LanguageIDListT& list, const LangIDHashTableT& document) const;
 
-  std::vector<const LangIDHashTableT*> languages_;
+  std::vector<Language> languages_;
   std::vector<Posting> postings_;
+  std::vector<uint16_t> rows_;   // dense rows, languages_.size() counts each
   std::vector<Bucket> buckets_;  // open addressing, a power of two
   std::vector<int64_t> dots_;
+  // Dense rows add into these; they go into dots_ before any sum could pass
+  // 32 bits, judged by the largest amount a row can add.
+  std::vector<uint32_t> denseSums_;
+  uint64_t denseBound_ = 0;
+  void FlushDenseSums();
 };
 
 }  // namespace corvala

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,8 @@
 namespace corvala {
 
 namespace {
+
+constexpr uint32_t kSlotsPerBlock = 1024;
 
 // Reads everything after the file has been opened. Each value is stored as
 // soon as it has been read; on failure the caller discards the table.
@@ -49,11 +52,17 @@ int32_t ReadModule(FileClassT& file, LangIDHashTableT& table) {
   if (table.Slots == nullptr) return LI_ERROR_NO_MEMORY;
   table.TableSize = tableSize;
 
-  for (uint32_t i = 0; i < tableSize; ++i) {
-    int32_t hash = 0;
-    uint16_t count = 0;
-    if (!file.ReadLong(&hash) || !file.ReadShort(&count)) return LI_ERROR_MODULE_READ;
-    table.Slots[i] = NgramEntry{static_cast<uint32_t>(hash), count};
+  // The slot records are read a block at a time (one typed read per value
+  // would cost a call into the stream for each) and decoded here.
+  unsigned char block[kSlotsPerBlock * fmt::kSlotRecordSize];
+  for (uint32_t first = 0; first < tableSize;) {
+    const uint32_t slots = std::min(tableSize - first, kSlotsPerBlock);
+    if (!file.Read(block, slots * fmt::kSlotRecordSize)) return LI_ERROR_MODULE_READ;
+    for (uint32_t i = 0; i < slots; ++i) {
+      const unsigned char* record = block + i * fmt::kSlotRecordSize;
+      table.Slots[first + i] = NgramEntry{DecodeULong(record), DecodeShort(record + 4)};
+    }
+    first += slots;
   }
   return LI_OK;
 }

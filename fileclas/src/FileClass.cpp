@@ -32,11 +32,6 @@ void StoreName(char (&field)[kFileNameCapacity], const char* text) {
   if (length < sizeof field) std::memcpy(field, text, length);
 }
 
-uint32_t BigEndian32(const unsigned char* bytes) {
-  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-         uint32_t{bytes[3]};
-}
-
 }  // namespace
 
 FileClassT::FileClassT(const char* name) noexcept {
@@ -206,14 +201,14 @@ bool FileClassT::ReadLong(int32_t* value) {
 bool FileClassT::ReadULong(uint32_t* value) {
   unsigned char bytes[4];
   if (!Read(bytes, sizeof bytes)) return false;
-  *value = BigEndian32(bytes);
+  *value = DecodeULong(bytes);
   return true;
 }
 
 bool FileClassT::ReadShort(uint16_t* value) {
   unsigned char bytes[2];
   if (!Read(bytes, sizeof bytes)) return false;
-  *value = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+  *value = DecodeShort(bytes);
   return true;
 }
 
@@ -222,7 +217,7 @@ bool FileClassT::ReadLong64(uint32_t* value) {
   unsigned char lowHalf[4];
   if (!Read(highHalf, sizeof highHalf)) return false;
   if (!Read(lowHalf, sizeof lowHalf)) return false;
-  *value = BigEndian32(lowHalf);
+  *value = DecodeULong(lowHalf);
   return true;
 }
 

@@ -7,6 +7,9 @@ namespace corvala::language {
 
 namespace {
 
+// Cells labelled in one pass of the dynamic programme: about 512 KB of text.
+constexpr std::size_t kCellsPerBlock = 32768;
+
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
@@ -19,16 +22,18 @@ struct Piece {
   std::size_t Characters() const { return charEnd - charBegin; }
 };
 
-// Cuts the text into cells of about `target` characters, each ending after
-// a run of white space. A line break ends a cell that is half full already;
-// text without spaces (Chinese, Japanese, Thai) is cut after twice the target.
-// A short tail joins the cell before it.
-std::vector<Piece> CutCells(std::string_view text, std::size_t target) {
+// Cuts up to `limit` cells of about `target` characters from byte `begin`
+// (character `charBegin`) on, each ending after a run of white space. A line
+// break ends a cell that is half full already; text without spaces (Chinese,
+// Japanese, Thai) is cut after twice the target. A short tail of the text
+// joins the cell before it.
+std::vector<Piece> CutCells(std::string_view text, std::size_t begin, std::size_t charBegin, std::size_t target,
+                            std::size_t limit) {
   std::vector<Piece> cells;
-  Piece cell;
-  std::size_t characters = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
+  Piece cell{begin, begin, charBegin, charBegin};
+  std::size_t characters = charBegin;
+  std::size_t i = begin;
+  while (i < text.size() && cells.size() < limit) {
     const bool space = IsSpace(text[i]);
     const bool lineBreak = text[i] == '\n';
     std::size_t next = i + 1;
@@ -53,7 +58,7 @@ std::vector<Piece> CutCells(std::string_view text, std::size_t target) {
       cell = Piece{i, i, characters, characters};
     }
   }
-  if (cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+  if (i == text.size() && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
     cells[cells.size() - 2].end = cells.back().end;
     cells[cells.size() - 2].charEnd = cells.back().charEnd;
     cells.pop_back();
@@ -118,42 +123,26 @@ std::string_view Text(std::string_view text, const Piece& piece) {
   return text.substr(piece.begin, piece.end - piece.begin);
 }
 
-// Runs from labelled cells, each identified as a document of its own. Runs
-// that come out in the same language as a neighbour join it, and a run that
-// cannot be called joins the run before it (the first, the run after it).
-std::vector<Span> IdentifyRuns(SpanIdentifier& identifier, std::string_view text, const std::vector<Piece>& cells,
-                               const std::vector<std::string>& labels) {
-  std::vector<Span> runs;
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (c > 0 && labels[c] == labels[c - 1]) {
-      runs.back().byteEnd = cells[c].end;
-      runs.back().charEnd = cells[c].charEnd;
-    } else {
-      runs.push_back({cells[c].begin, cells[c].end, cells[c].charBegin, cells[c].charEnd, {}});
-    }
-  }
+// Identifies each labelled run as a document of its own. A run that comes
+// out in the language of the run before it joins it, and a run that cannot
+// be called joins its neighbour (the run before it, or the first run the one
+// after it); a joined run is identified again.
+std::vector<Span> IdentifyRuns(SpanIdentifier& identifier, std::string_view text, const std::vector<Span>& labelled) {
   auto identify = [&](Span& run) {
     run.answer = identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin));
   };
-  for (Span& run : runs) identify(run);
-  for (bool changed = true; changed && runs.size() > 1;) {
-    changed = false;
-    for (std::size_t r = 0; r < runs.size() && runs.size() > 1; ++r) {
-      std::size_t into = r;
-      if (runs[r].answer.lang == "und") {
-        into = r > 0 ? r - 1 : r + 1;
-      } else if (r > 0 && runs[r].answer.lang == runs[r - 1].answer.lang) {
-        into = r - 1;
-      }
-      if (into == r) continue;
-      Span& kept = runs[std::min(r, into)];
-      const Span& gone = runs[std::max(r, into)];
-      kept.byteEnd = gone.byteEnd;
-      kept.charEnd = gone.charEnd;
-      runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(std::max(r, into)));
-      identify(kept);
-      changed = true;
-      break;
+  std::vector<Span> runs;
+  for (const Span& next : labelled) {
+    runs.push_back(next);
+    identify(runs.back());
+    while (runs.size() >= 2) {
+      const Span& last = runs.back();
+      Span& before = runs[runs.size() - 2];
+      if (last.answer.lang != before.answer.lang && last.answer.lang != "und" && before.answer.lang != "und") break;
+      before.byteEnd = last.byteEnd;
+      before.charEnd = last.charEnd;
+      runs.pop_back();
+      identify(runs.back());
     }
   }
   return runs;
@@ -186,15 +175,32 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   result.document = document;
   if (text.empty()) return result;
 
-  const std::vector<Piece> cells = CutCells(text, std::max<std::size_t>(options.cellCharacters, 1));
-  const std::size_t characters = cells.back().charEnd;
-  std::vector<Span> runs;
-  if (cells.size() >= 2) {
+  // Cells are labelled a block at a time, so that memory stays bounded
+  // however long the text; a run may go on across blocks.
+  std::vector<Span> labelled;
+  std::size_t position = 0;
+  std::size_t characters = 0;
+  const std::size_t target = std::max<std::size_t>(options.cellCharacters, 1);
+  while (position < text.size()) {
+    const std::vector<Piece> cells = CutCells(text, position, characters, target, kCellsPerBlock);
+    position = cells.back().end;
+    characters = cells.back().charEnd;
+    if (labelled.empty() && position == text.size() && cells.size() < 2) break;  // one cell: one run
     std::vector<Ranking> rankings;
     rankings.reserve(cells.size());
     for (const Piece& cell : cells) rankings.push_back(identifier.Rank(Text(text, cell)));
-    runs = IdentifyRuns(identifier, text, cells, LabelCells(cells, rankings, options));
+    const std::vector<std::string> labels = LabelCells(cells, rankings, options);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (!labelled.empty() && labelled.back().answer.lang == labels[c]) {
+        labelled.back().byteEnd = cells[c].end;
+        labelled.back().charEnd = cells[c].charEnd;
+      } else {
+        labelled.push_back({cells[c].begin, cells[c].end, cells[c].charBegin, cells[c].charEnd, {labels[c], {}}});
+      }
+    }
   }
+  std::vector<Span> runs;
+  if (labelled.size() >= 2) runs = IdentifyRuns(identifier, text, labelled);
   if (runs.size() <= 1) {
     // One run is the whole text, with the whole text's answer.
     runs.assign(1, Span{0, text.size(), 0, characters, result.document});

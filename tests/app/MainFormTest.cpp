@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -619,6 +620,51 @@ private slots:
     const QString shown = form->Panel11->shownCaption();
     QVERIFY2(shown.startsWith(QStringLiteral("Language Identified:")), qPrintable(shown));
     QVERIFY2(shown.contains(QLatin1Char('\n')) || shown.endsWith(QChar(0x2026)) || shown == Result(), qPrintable(shown));
+  }
+
+  // The window marks a guess as the command-line tool does, among the same
+  // (default) modules: a muted banner, a note after the status line, the
+  // scores in the banner's tooltip; the specified texts stay as they are.
+  void guessesAreMarkedAsTheToolMarksThem_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("running text") << Sample(QStringLiteral("english.txt")) << QStringLiteral("Reliable");
+    QTest::newRow("digits") << QString(QStringLiteral("0123456789 ")).repeated(25) << QStringLiteral("Undetermined");
+    QTest::newRow("short") << QStringLiteral("Das ist gut.") << QStringLiteral("Unreliable guess");
+  }
+
+  void guessesAreMarkedAsTheToolMarksThem() {
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("sample.txt"), text.toUtf8());
+    QProcess tool;
+    tool.start(QStringLiteral(CORVALA_LID_PATH), {QStringLiteral("identify"), path});
+    QVERIFY(tool.waitForFinished(60000));
+    const QStringList fields = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(QLatin1Char('\t'));
+    QCOMPARE(fields.size(), 5);
+
+    Click(form->Button5);
+    form->RichEdit1->setPlainText(text);
+    Identify();
+    const QString shownNote = form->findChild<QLabel*>(QStringLiteral("ConfidenceNote"))->text();
+    QVERIFY2(shownNote.startsWith(note), qPrintable(shownNote));
+    QCOMPARE(shownNote.startsWith(QStringLiteral("Reliable")), fields[4] == QStringLiteral("reliable"));
+    QCOMPARE(shownNote.startsWith(QStringLiteral("Undetermined")), fields[1] == QStringLiteral("und"));
+    QVERIFY(Result().startsWith(QStringLiteral("Language Identified: ")));
+    const QPalette colours = form->Panel11->palette();
+    QVERIFY(toolkit::ContrastRatio(colours.color(QPalette::Window), colours.color(QPalette::WindowText)) >=
+            toolkit::kReadableContrast);
+    const bool muted = colours.color(QPalette::Window) == form->palette().color(QPalette::Window);
+    QCOMPARE(muted, note != QStringLiteral("Reliable"));
+    if (fields[1] != QStringLiteral("und")) {
+      QVERIFY2(form->Panel11->toolTip().contains(fields[2] + QStringLiteral("  ") + fields[3]),
+               qPrintable(form->Panel11->toolTip()));
+    }
+    // Any change of the text takes the result and its marks away.
+    QTest::keyClick(form->RichEdit1, Qt::Key_X);
+    QCOMPARE(form->Panel11->toolTip(), QString());
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("ConfidenceNote"))->text(), QString());
   }
 
   void theResultIsReadable() {

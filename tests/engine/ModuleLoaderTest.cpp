@@ -125,13 +125,17 @@ TEST_F(ModuleLoaderTest, ClaimedSizeBeyondTheFileFailsBeforeAllocating) {
 TEST_F(ModuleLoaderTest, LargeModuleLoadsOnlyWhenEveryRecordIsThere) {
   ModuleFields fields = OneTrigramModule();
   fields.tableSize = 300000;
-  fields.slots.assign(300000, {0, 0});
-  fields.slots[299999] = {299999, 9};
+  fields.slots.resize(300000);
+  // Every record different, with all bytes of hash and count in use.
+  for (uint32_t i = 0; i < 300000; ++i) fields.slots[i] = {i * 2654435761u, static_cast<uint16_t>(i * 40503u)};
   const std::string full = ModuleBytes(fields);
   Loaded loaded(Write(full));
   ASSERT_EQ(loaded.error, kOk);
   EXPECT_EQ(loaded.table.TableSize, 300000u);
-  EXPECT_EQ(loaded.table.Slots[299999].Count, 9);
+  for (uint32_t i = 0; i < 300000; ++i) {
+    ASSERT_EQ(loaded.table.Slots[i].Hash, fields.slots[i].hash) << i;
+    ASSERT_EQ(loaded.table.Slots[i].Count, fields.slots[i].count) << i;
+  }
 
   Loaded oneShort(Write(full.substr(0, full.size() - 6)));
   EXPECT_EQ(oneShort.error, -3);

@@ -94,6 +94,20 @@ TEST(Spans, TwoLanguageParagraphsGiveTwoRunsAndTheirShares) {
   }
 }
 
+// Long texts are labelled a block of cells at a time: offsets and runs go
+// on across the blocks (the first block ends within the English).
+TEST(Spans, LongTextsKeepTheirOffsetsAcrossBlocks) {
+  std::string english;
+  while (english.size() < 700000) english += Sample("english") + "\n";
+  const std::string text = english + Sample("russian");
+  const auto found = DefaultSet().FindSpans(text);
+  ExpectRunsTile(text, found.runs);
+  ASSERT_EQ(found.runs.size(), 2u);
+  EXPECT_STREQ(found.runs[0].language, "eng");
+  EXPECT_STREQ(found.runs[1].language, "rus");
+  EXPECT_LE(std::abs(static_cast<long>(found.runs[1].byteStart) - static_cast<long>(english.size())), 48);
+}
+
 TEST(Spans, OneLanguageTextIsOneRunWithTheDocumentAnswer) {
   for (const char* name : {"english", "german", "polish", "russian", "japanese", "hindi", "arabic"}) {
     const std::string text = Sample(name);

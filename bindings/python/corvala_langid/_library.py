@@ -81,6 +81,9 @@ class LanguageShare_C(ctypes.Structure):
     ]
 
 
+assert ctypes.sizeof(Span_C) == 128 and ctypes.sizeof(LanguageShare_C) == 104, "the layouts of language.h"
+
+
 def _package_prefixes() -> Iterator[Path]:
     """The prefixes this package may be installed under (PREFIX/lib/pythonX.Y/site-packages/corvala_langid)."""
     here = Path(__file__).resolve().parent

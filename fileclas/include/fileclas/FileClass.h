@@ -34,6 +34,15 @@ inline constexpr std::size_t kTempDirectoryCapacity = 1024;  // characters, with
 extern uint32_t TempFileCounter;
 extern char TempFileDirectory[kTempDirectoryCapacity + 1];
 
+// The byte order of ReadULong and ReadShort, for a caller that reads many
+// records with one Read and decodes them itself.
+inline uint32_t DecodeULong(const unsigned char* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+}
+inline uint16_t DecodeShort(const unsigned char* bytes) {
+  return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
 class FileClassT {
 public:
   // Never opens the file. A null name generates a temporary name that names

@@ -216,6 +216,26 @@ typedef struct clLanguageShare {
   uint64_t characters;
 } clLanguageShare;
 
+/* Both layouts are frozen: they cross the library boundary and are read
+ * through foreign-function interfaces. */
+#if defined(__cplusplus)
+#define CL_LAYOUT_ASSERT(condition, message) static_assert(condition, message)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define CL_LAYOUT_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+#ifdef CL_LAYOUT_ASSERT
+CL_LAYOUT_ASSERT(sizeof(clSpan) == 128, "clSpan is 128 bytes");
+CL_LAYOUT_ASSERT(offsetof(clSpan, charStart) == 16, "charStart at 16");
+CL_LAYOUT_ASSERT(offsetof(clSpan, language) == 32, "language at 32");
+CL_LAYOUT_ASSERT(offsetof(clSpan, name) == 40, "name at 40");
+CL_LAYOUT_ASSERT(offsetof(clSpan, score) == 120, "score at 120");
+CL_LAYOUT_ASSERT(offsetof(clSpan, reliable) == 124, "reliable at 124");
+CL_LAYOUT_ASSERT(sizeof(clLanguageShare) == 104, "clLanguageShare is 104 bytes");
+CL_LAYOUT_ASSERT(offsetof(clLanguageShare, share) == 88, "share at 88");
+CL_LAYOUT_ASSERT(offsetof(clLanguageShare, characters) == 96, "characters at 96");
+#undef CL_LAYOUT_ASSERT
+#endif
+
 typedef struct clSpans clSpans;
 
 /* Finds the runs of one language in `length` bytes of UTF-8 text. The text
