@@ -481,6 +481,7 @@ void TMainForm::ShowStatusText(const QString& text, bool moduleProblem) {
   StatusText = text;
   StatusIsModuleProblem = moduleProblem;
   StatusBar1->showMessage(text);
+  StatusBar1->setToolTip(moduleProblem ? text : QString());  // a long report is cut at the window's edge
 }
 
 // ---- Text window and identification ---------------------------------------

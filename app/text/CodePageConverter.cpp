@@ -11,6 +11,7 @@ namespace apptext {
 namespace {
 
 constexpr std::size_t kOutputChunk = 64 * 1024;
+constexpr std::size_t kFlushRoom = 32;  // a held-back character or two, as UTF-8
 const auto kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 }  // namespace
@@ -31,6 +32,15 @@ std::size_t CodePageConverter::AppendUtf8(std::string& out, std::string_view byt
   char* in = const_cast<char*>(bytes.data());     // iconv's signature; the input is only read
   std::size_t inLeft = bytes.size();
   std::size_t undefinedBytes = 0;
+  // Some converters (CP1255, CP1258) hold back a letter that a following
+  // accent might combine with; it is written out before anything else is.
+  auto flush = [cd, &out] {
+    char held[kFlushRoom];
+    char* heldPtr = held;
+    std::size_t heldLeft = sizeof held;
+    iconv(cd, nullptr, nullptr, &heldPtr, &heldLeft);
+    out.append(held, static_cast<std::size_t>(heldPtr - held));
+  };
   while (inLeft > 0) {
     const std::size_t written = out.size();
     out.resize(written + std::max(kOutputChunk, inLeft * 4));
@@ -42,13 +52,14 @@ std::size_t CodePageConverter::AppendUtf8(std::string& out, std::string_view byt
     if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     // EILSEQ or EINVAL: one byte the encoding does not define, or a sequence
     // the input ends in the middle of.
+    flush();
     const auto byte = static_cast<unsigned char>(*in);
     corvala::utf8::AppendUtf8(out, undefined == Undefined::KeepByteValue ? char32_t{byte} : char32_t{0xFFFD});
     ++in;
     --inLeft;
     ++undefinedBytes;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
+  flush();
   return undefinedBytes;
 }
 

@@ -6,7 +6,8 @@
 // characters instead, for counting false splits.
 //
 // usage: node make-docs.mjs CORPUS.jsonl DEFAULT.txt COUNT SEED [--single] > DOCS.jsonl
-// Each line: {"text", "runs": [{"lang", "char_start", "char_end"}]}.
+// Each line: {"text", "runs": [{"lang", "char_start", "char_end"}]}, and
+// "related": true for documents that mix close relatives.
 import fs from 'node:fs'
 
 const [corpusPath, defaultPath, countArg, seedArg, mode] = process.argv.slice(2)
@@ -61,11 +62,13 @@ function excerpt(lang, length) {
 const count = Number(countArg)
 for (let n = 0; n < count; n++) {
   let chosen
+  let related = false
   if (single) {
     chosen = [pick(languages)]
   } else {
     const k = between(2, 4)
-    chosen = random() < 1 / 3 ? [...pick(relatives)] : []
+    related = random() < 1 / 3
+    chosen = related ? [...pick(relatives)] : []
     chosen = chosen.filter((l) => heldOut[l]).slice(0, k)
     while (chosen.length < k) {
       const l = pick(languages)
@@ -96,5 +99,5 @@ for (let n = 0; n < count; n++) {
     text += piece
     chars += [...piece].length
   }
-  console.log(JSON.stringify({ text, runs }))
+  console.log(JSON.stringify(related ? { text, runs, related } : { text, runs }))
 }

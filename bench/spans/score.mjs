@@ -3,7 +3,8 @@
 // usage: node score.mjs RUNS.jsonl [RUNS.jsonl ...]   (one JSON line of figures per file)
 //
 // - run accuracy: a known run counts as right when the language that covers
-//   most of its characters is its own; by run length too;
+//   most of its characters is its own; by run length too, and for the
+//   documents that mix close relatives;
 // - character accuracy: characters labelled with their own language;
 // - boundary error: for every known boundary, the distance in characters to
 //   the nearest boundary found (the document's length when none is found);
@@ -21,6 +22,7 @@ const median = (xs) => {
 
 for (const path of process.argv.slice(2)) {
   const docs = fs.readFileSync(path, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l))
+  let relatedRight = 0, relatedRuns = 0
   let runsRight = 0, runs = 0, charsRight = 0, chars = 0, shareError = 0, oneRun = 0, found = 0, known = 0
   const byBand = bands.map(() => [0, 0])
   const boundaryErrors = []
@@ -44,6 +46,10 @@ for (const path of process.argv.slice(2)) {
       }
       runsRight += right ? 1 : 0
       runs++
+      if (doc.related) {
+        relatedRight += right ? 1 : 0
+        relatedRuns++
+      }
     }
     chars += length
     const cuts = doc.spans.slice(1).map((s) => s.char_start)
@@ -70,6 +76,7 @@ for (const path of process.argv.slice(2)) {
     documents: docs.length,
     runAccuracy: pct(runsRight / runs),
     runAccuracyByLength: Object.fromEntries(bands.map(([lo, hi], i) => [`${lo}-${hi - 1}`, pct(byBand[i][0] / byBand[i][1])])),
+    relatedRunAccuracy: relatedRuns ? pct(relatedRight / relatedRuns) : null,
     charAccuracy: pct(charsRight / chars),
     boundaryMedian: median(boundaryErrors),
     boundaryWithin10: pct(within(10)),

@@ -65,6 +65,11 @@ TEST(RtfReader, ReadsTheCodePageOfTheDocumentAndOfEachFont) {
        "caf\xC3\xA9 \xC4\x8D" "esk\xC3\xBD"},
       {"default font's charset", R"({\rtf1\ansi\deff0{\fonttbl{\f0\fcharset161 Arial Greek;}}\'e1\'e2\'e3})",
        "\xCE\xB1\xCE\xB2\xCE\xB3"},
+      {"Turkish, Hebrew and Arabic fonts", R"({\rtf1\ansi{\fonttbl{\f0\fcharset162 T;}{\f1\fcharset177 H;}{\f2\fcharset178 A;}}{\f0\'fd}{\f1\'e0}{\f2\'c7}})",
+       "\xC4\xB1\xD7\x90\xD8\xA7"},
+      // Windows-1258 holds a letter back for a combining accent; at the end,
+      // and before a byte it does not define, the letter still comes out.
+      {"Vietnamese letters held back", R"({\rtf1\ansi\ansicpg1258 \'e2\'81\'e2})", "\xC3\xA2\xC2\x81\xC3\xA2"},
       {"code page of the font table", R"({\rtf1\ansi{\fonttbl{\f0\cpg1253 Greek;}}\f0\'e1})", "\xCE\xB1"},
       {"double-byte code page", R"({\rtf1\ansi\ansicpg936{\fonttbl{\f0\fcharset134 SimSun;}}\f0 \'d6\'d0\'ce\'c4})",
        "\xE4\xB8\xAD\xE6\x96\x87"},
