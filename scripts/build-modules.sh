@@ -17,5 +17,5 @@ tool=${CORVALA_LID:-build/release/tools/corvala-lid/corvala-lid}
 scripts/udhr/corpus.sh build/udhr
 python3 scripts/l10n/corpus.py build/udhr/corpus.jsonl build/training.jsonl
 mkdir -p "$out"
-"$tool" build-set build/training.jsonl "$out" --power 0.5 --keep 3000
+"$tool" build-set --force build/training.jsonl "$out" --power 0.5 --keep 3000
 "$tool" verify "$out"/*.lid >/dev/null
