@@ -5,7 +5,7 @@ set -eu
 
 packages="g++ make cmake pkg-config binutils git ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libsimdjson-dev
   qt6-base-dev xvfb xauth
   clang libclang-rt-14-dev
   python3 python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-dask python3-distributed"

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -28,6 +29,10 @@ int32_t ReadModule(FileClassT& file, LangIDHashTableT& table) {
   uint32_t normBits = 0;
   if (!file.ReadULong(&normBits)) return LI_ERROR_MODULE_READ;
   std::memcpy(&table.Norm, &normBits, sizeof normBits);  // a bit pattern, not a number
+  // A NaN, infinite or negative norm would make every score meaningless (a
+  // NaN or negative norm wins or loses every comparison); zero is a module
+  // that scores 0.
+  if (!std::isfinite(table.Norm) || table.Norm < 0.0f) return LI_ERROR_MODULE_READ;
   int32_t languageID = 0;
   if (!file.ReadLong(&languageID)) return LI_ERROR_MODULE_READ;
   table.LanguageID = languageID;

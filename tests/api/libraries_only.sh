@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds only the libraries from the source tree as a consumer would, with
-# CLI11, nlohmann-json, Qt, GoogleTest and Google Benchmark made unfindable,
+# CLI11, nlohmann-json, simdjson, Qt, GoogleTest and Google Benchmark made unfindable,
 # installs them and builds a C program over the language layer with pkg-config.
 set -eu
 source_dir=$1 work=$2
 rm -rf "$work"
 cmake -S "$source_dir" -B "$work/build" -DCORVALA_LIBRARIES_ONLY=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_simdjson=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build "$work/build" -j2 >/dev/null

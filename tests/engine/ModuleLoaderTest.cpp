@@ -83,6 +83,23 @@ TEST_F(ModuleLoaderTest, NormIsABitPatternNotANumber) {
   EXPECT_EQ(testing::FloatBits(loaded.table.Norm), 0x3F800001u);
 }
 
+// Norms that would make scores meaningless are an invalid module; zero and
+// any finite positive value load as stored.
+TEST_F(ModuleLoaderTest, NormsThatAreNotANumberOrNegativeAreRefused) {
+  const struct {
+    uint32_t bits;
+    int32_t error;
+  } cases[] = {{0x7FC00000u, -3}, {0xFFC00001u, -3}, {0x7F800000u, -3}, {0xFF800000u, -3},
+               {0xBF800000u, -3}, {0x80000001u, -3}, {0x00000000u, kOk}, {0x80000000u, kOk},
+               {0x00000001u, kOk}, {0x7F7FFFFFu, kOk}};
+  for (const auto& c : cases) {
+    ModuleFields fields = OneTrigramModule();
+    fields.normBits = c.bits;
+    Loaded loaded(Write(ModuleBytes(fields)));
+    EXPECT_EQ(loaded.error, c.error) << std::hex << c.bits;
+  }
+}
+
 TEST_F(ModuleLoaderTest, ShortFilesFailAsIncomplete) {
   const std::string full = ModuleBytes(OneTrigramModule());
   for (std::size_t length : {0, 50, 99, 100, 103, 111, 115, 195, 196, 201, 207}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "ModuleBytes.h"
@@ -152,6 +153,31 @@ TEST(ModuleInspector, FindsMisplacedTrigramsAndWrongNorms) {
   EXPECT_EQ(VerificationProblems(report).size(), 2u);
 
   EXPECT_EQ(InspectModule(dir.File("missing.lid")).loadError, LI_ERROR_MODULE_OPEN);
+}
+
+// The one-trigram module's counts square to 25. The message shows the stored
+// norm exactly, and says when it is small enough to let scores pass 1.
+TEST(ModuleInspector, NormsAreShownExactlyAndASmallNormIsNamed) {
+  TempDirectory dir;
+  const struct {
+    float norm;
+    const char* problem;  // "" when the module verifies
+  } cases[] = {
+      {25.0f, ""},
+      {24.999998f, "the norm 24.999998 is smaller than the sum of the squared counts (25): scores could pass 1"},
+      {1e-30f, "the norm 1e-30 is smaller than the sum of the squared counts (25): scores could pass 1"},
+      {25.000002f, "the norm 25.000002 is not the sum of the squared counts (25)"},
+      {std::numeric_limits<float>::quiet_NaN(), "the engine cannot load it: incomplete or invalid module (-3)"},
+      {-25.0f, "the engine cannot load it: incomplete or invalid module (-3)"},
+  };
+  for (const auto& c : cases) {
+    testing::ModuleFields fields = testing::OneTrigramModule();
+    fields.normBits = testing::FloatBits(c.norm);
+    const std::string path = dir.File("norm.lid");
+    testing::WriteFile(path, testing::ModuleBytes(fields));
+    const std::vector<std::string> problems = VerificationProblems(InspectModule(path));
+    EXPECT_EQ(problems.empty() ? "" : problems.front(), c.problem) << c.norm;
+  }
 }
 
 TEST(ModuleHeader, RoundTripsAndCutsOverlongFields) {

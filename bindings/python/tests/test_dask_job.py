@@ -45,7 +45,7 @@ def read_parts(output):
     for part in sorted(output.glob("part-*.jsonl")):
         data = part.read_bytes()
         assert data == b"" or data.endswith(b"\n"), f"{part.name} does not end with a newline"
-        lines.extend(data.decode("utf-8").splitlines())
+        lines.extend(data.decode("utf-8", "surrogateescape").splitlines())
     return lines
 
 
@@ -56,7 +56,7 @@ def parsed(lines):
 
 def tool_lines(tool, corpus):
     run = subprocess.run([tool, "identify", "--jsonl", "-j", "2"], stdin=corpus.open("rb"), capture_output=True)
-    return run.stdout.decode("utf-8").splitlines()
+    return run.stdout.decode("utf-8", "surrogateescape").splitlines()
 
 
 def test_every_line_once_in_order_with_the_tools_answer(tmp_path, tool, samples):
@@ -77,7 +77,7 @@ def test_bad_lines_cost_only_themselves(tmp_path, tool, samples):
                     "--top", "2"], check=True)
     ours = read_parts(output)
     run = subprocess.run([tool, "identify", "--jsonl", "--top", "2"], stdin=corpus.open("rb"), capture_output=True)
-    assert parsed(ours) == parsed(run.stdout.decode("utf-8").splitlines())
+    assert parsed(ours) == parsed(run.stdout.decode("utf-8", "surrogateescape").splitlines())
     errors = [json.loads(line).get("error") for line in ours]
     assert sum(error is not None for error in errors) == len(range(0, 3_000, 7))
     assert {"malformed JSON", "not a JSON object", 'no "text" field', 'the "text" field is not a string'} \

@@ -1,5 +1,6 @@
 #include "ModuleInspector.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "corvala/language.h"
@@ -32,6 +33,12 @@ uint32_t ProbesToReach(LangIDHashTableT& table, uint32_t hash, uint32_t target) 
 }
 
 }  // namespace
+
+std::string ExactNorm(float norm) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, norm);
+  return std::string(text, end.ptr);
+}
 
 ModuleReport InspectModule(const std::string& path) {
   ModuleReport report;
@@ -69,8 +76,11 @@ std::vector<std::string> VerificationProblems(const ModuleReport& report) {
     problems.push_back(std::to_string(report.unreachable) + " stored trigrams are not found by a lookup");
   }
   if (report.norm != static_cast<float>(report.sumOfSquares)) {
-    problems.push_back("the norm " + std::to_string(report.norm) + " is not the sum of the squared counts (" +
-                       std::to_string(report.sumOfSquares) + ")");
+    const std::string sum = std::to_string(report.sumOfSquares);
+    problems.push_back(static_cast<double>(report.norm) < static_cast<double>(report.sumOfSquares)
+                           ? "the norm " + ExactNorm(report.norm) + " is smaller than the sum of the squared counts (" +
+                                 sum + "): scores could pass 1"
+                           : "the norm " + ExactNorm(report.norm) + " is not the sum of the squared counts (" + sum + ")");
   }
   if (report.trigrams == 0) problems.push_back("it holds no trigram");
   if (report.name.empty()) problems.push_back("it has no name");

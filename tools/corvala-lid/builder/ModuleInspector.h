@@ -29,6 +29,10 @@ struct ModuleReport {
 
 ModuleReport InspectModule(const std::string& path);
 
+// The norm as the shortest decimal that reads back as the same float (no
+// digits lost, none invented).
+std::string ExactNorm(float norm);
+
 // What is wrong with a module, in words; empty when it verifies.
 std::vector<std::string> VerificationProblems(const ModuleReport& report);
 

@@ -51,7 +51,7 @@ int RunInfo(const std::vector<std::string>& paths) {
               << "  trigrams:     " << r.trigrams << " (load " << std::fixed << std::setprecision(2)
               << (r.tableSize ? 100.0 * r.trigrams / r.tableSize : 0.0) << "%, longest lookup "
               << r.longestProbe << " probes)\n"
-              << std::defaultfloat << "  norm:         " << r.norm << '\n';
+              << std::defaultfloat << "  norm:         " << builder::ExactNorm(r.norm) << '\n';
   }
   return status;
 }

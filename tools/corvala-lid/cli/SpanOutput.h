@@ -1,12 +1,15 @@
 // How `identify --spans` writes a text's runs and language shares.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "JsonLine.h"
 #include "corvala/language.hpp"
 
 namespace corvala::cli {
+
+// ordered_json keeps the fields in the order they are added.
+using Json = nlohmann::ordered_json;
 
 // Adds "spans" (each run's byte and character range, language, name, score,
 // reliable) and "languages" (each language's share of the characters).

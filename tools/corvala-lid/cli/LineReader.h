@@ -1,0 +1,36 @@
+// Reads lines from a file descriptor in pieces, so a file costs the memory of
+// its longest line, not its size. Before a read that would wait for input
+// (a pipe or terminal with nothing ready), it calls the idle handler: a
+// filter then writes what it has answered instead of holding it back.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace corvala::cli {
+
+class LineReader {
+public:
+  LineReader(int descriptor, std::function<void()> onIdle = {}) : descriptor_(descriptor), onIdle_(std::move(onIdle)) {}
+
+  // The next line without its "\n" (a "\r" before it is removed too); a last
+  // line without "\n" counts. False at the end of the input or on a read
+  // error (then Error() says why).
+  bool Next(std::string& line);
+
+  const std::string& Error() const { return error_; }
+
+private:
+  bool Fill();
+
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  int descriptor_;
+  std::function<void()> onIdle_;
+  std::string buffer_;
+  std::size_t start_ = 0;    // first byte of the next line in buffer_
+  std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no "\n"
+  bool ended_ = false;
+  std::string error_;
+};
+
+}  // namespace corvala::cli
