@@ -10,5 +10,5 @@ tool=${CORVALA_LID:-build/release/tools/corvala-lid/corvala-lid}
 [ -x "$tool" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target corvala-lid; }
 scripts/udhr/corpus.sh build/udhr
 mkdir -p "$out"
-"$tool" build-set build/udhr/corpus.jsonl "$out"
+"$tool" build-set --force build/udhr/corpus.jsonl "$out"
 "$tool" verify "$out"/*.lid >/dev/null

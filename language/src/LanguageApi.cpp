@@ -1,6 +1,7 @@
 // The C API of the language layer: argument checks, and no exception crosses
 // the boundary.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +55,13 @@ const char* clErrorName(int32_t code) {
 
 double clScoreDecimal(float score) {
   if (!std::isfinite(score)) return static_cast<double>(score);
+  // The fewest significant digits that read back as the same float, found
+  // directly by to_chars; scientific, so that a large value is not written
+  // out to its last integer digit.
   char text[32];
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(score));
-    if (std::strtof(text, nullptr) == score) break;
-  }
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text - 1, score, std::chars_format::scientific);
+  *written.ptr = '\0';
   return std::strtod(text, nullptr);
 }
 

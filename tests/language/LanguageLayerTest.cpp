@@ -218,6 +218,10 @@ TEST(LanguageLayer, ErrorNamesAndScores) {
   EXPECT_EQ(clScoreDecimal(0.464f), 0.464);
   EXPECT_EQ(clScoreDecimal(0.0f), 0.0);
   EXPECT_EQ(static_cast<float>(clScoreDecimal(0.1234567f)), 0.1234567f);
+  // Fewest significant digits, for large values too (a score above 1 comes
+  // from a module whose stored norm is too small).
+  EXPECT_EQ(clScoreDecimal(240823472.0f), 240823470.0);
+  EXPECT_EQ(clScoreDecimal(1.5e-7f), 1.5e-7);
 }
 
 }  // namespace

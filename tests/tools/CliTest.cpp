@@ -1,6 +1,7 @@
 // The command-line tool end to end: the real binary, the shipped modules,
 // real files and streams.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -227,6 +228,75 @@ TEST(Cli, BuildRefusesBadOptionsAndVerifyReportsBadModules) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("short.lid: the engine cannot load it: incomplete or invalid module (-3)"), std::string::npos)
       << bad.out;
+}
+
+// The builder writes through a temporary file and a rename, only onto a
+// regular file, replaces nothing without --force, and refuses a corpus that
+// cannot make a module folder before writing anything.
+TEST(Cli, BuildWritesOnlyWhatItShould) {
+  TempDirectory dir;
+  const std::string english = kSamples + "/english.txt";
+  const std::string declaration =
+      R"({"code":"x","iso6393":"eng","bcp47":"en","script":"Latn","name":"X","file":"x.lid","id":1,"source":"s",)"
+      R"("preamble":["Everyone has the right to education."],"articles":[]})";
+  auto corpus = [&](const std::string& from, const std::string& to) {
+    std::string line = declaration;
+    line.replace(line.find(from), from.size(), to);
+    return line + "\n";
+  };
+  WriteFile(dir.File("existing.lid"), "old");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", dir.File("device"));
+  const std::string build = "build --id 5 --name E " + english + " -o " + dir.Path() + "/";
+  const struct {
+    const char* label;
+    std::string arguments;
+    std::string corpus;  // build-set's corpus, as dir/corpus.jsonl
+    std::string message;
+    int status;
+  } cases[] = {
+      {"an existing module", build + "existing.lid", "", "existing.lid exists; give --force to replace it", 1},
+      {"a FIFO", build + "fifo --force", "", "fifo is not a regular file", 1},
+      {"a link to a device", build + "device --force", "", "is a symbolic link to something other than a regular file",
+       1},
+      {"an empty corpus", "build-set " + dir.File("corpus.jsonl") + " " + dir.Path(), "",
+       "the corpus holds no declaration", 1},
+      {"a path in a file name", "build-set " + dir.File("corpus.jsonl") + " " + dir.Path(),
+       corpus("x.lid", "../x.lid"), "\"../x.lid\" is not a plain file name", 1},
+      {"an id past 32 bits", "build-set " + dir.File("corpus.jsonl") + " " + dir.Path(),
+       corpus("\"id\":1", "\"id\":4294967407"), "the id 4294967407 is not a whole number", 1},
+      {"a declaration without text", "build-set " + dir.File("corpus.jsonl") + " " + dir.Path(),
+       corpus("Everyone has the right to education.", ""), "the training text holds no trigram", 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir.File("corpus.jsonl"), c.corpus);
+    const Result r = RunTool(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.label << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.label << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("languages.tsv"))) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.lid"))) << c.label;
+  }
+  EXPECT_EQ(ReadFile(dir.File("existing.lid")), "old");
+  EXPECT_EQ(std::filesystem::status(dir.File("fifo")).type(), std::filesystem::file_type::fifo);
+
+  // A link to a regular module replaces the module it names.
+  ASSERT_EQ(RunTool(build + "existing.lid --force").status, 0);
+  std::filesystem::create_symlink("existing.lid", dir.File("link.lid"));
+  const Result viaLink = RunTool(build + "link.lid --force");
+  EXPECT_EQ(viaLink.status, 0) << viaLink.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.lid")));
+  EXPECT_EQ(RunTool("verify " + dir.File("existing.lid")).status, 0);
+
+  // A set is written whole, and again only with --force; no temporary file
+  // stays behind.
+  WriteFile(dir.File("corpus.jsonl"), declaration + "\n");
+  const std::string set = "build-set " + dir.File("corpus.jsonl") + " " + dir.Path();
+  ASSERT_EQ(RunTool(set).status, 0);
+  EXPECT_EQ(RunTool(set).status, 1);
+  EXPECT_EQ(RunTool(set + " --force").status, 0);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_EQ(entry.path().string().find(".partial"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

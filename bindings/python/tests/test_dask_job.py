@@ -108,29 +108,57 @@ def free_port():
         return s.getsockname()[1]
 
 
+class Cluster:
+    """A scheduler and `workers` worker processes on this machine, each
+    started with `env`; stopped on leaving."""
+
+    def __init__(self, tmp_path, workers, env):
+        self.address = f"tcp://127.0.0.1:{free_port()}"
+        self.scheduler = subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
+             "--port", self.address.rsplit(":", 1)[1], "--no-dashboard"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.workers = [subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_worker", self.address, "--nthreads", "1", "--no-dashboard",
+             "--local-directory", str(tmp_path / f"worker{i}")],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for i in range(workers)]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        for process in self.workers + [self.scheduler]:
+            process.kill()
+            process.wait()
+
+
+def package_env():
+    return dict(os.environ, PYTHONPATH=str(ROOT / "bindings" / "python"), PYTHONDONTWRITEBYTECODE="1")
+
+
 def test_a_killed_worker_loses_nothing(tmp_path, tool, samples):
     corpus = tmp_path / "corpus.jsonl"
     make_corpus(corpus, samples, 200_000)
     output = tmp_path / "out"
-    address = f"tcp://127.0.0.1:{free_port()}"
-    env = dict(os.environ, PYTHONPATH=str(ROOT / "bindings" / "python"), PYTHONDONTWRITEBYTECODE="1")
-    scheduler = subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
-                                  "--port", address.rsplit(":", 1)[1], "--no-dashboard"],
-                                 env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    workers = [subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_worker", address, "--nthreads", "1",
-                                 "--no-dashboard", "--local-directory", str(tmp_path / f"worker{i}")],
-                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for i in range(3)]
-    try:
-        job = subprocess.Popen([sys.executable, str(JOB), str(corpus), str(output), "--scheduler", address,
+    env = package_env()
+    with Cluster(tmp_path, 3, env) as cluster:
+        job = subprocess.Popen([sys.executable, str(JOB), str(corpus), str(output), "--scheduler", cluster.address,
                                 "--blocksize", "256KB"], env=env, stderr=subprocess.DEVNULL)
         # Kill one worker once the job has written its first parts.
         while job.poll() is None and len(list(output.glob("part-*.jsonl"))) < 3:
             time.sleep(0.05)
         assert job.poll() is None, "the job ended before a worker could be killed"
-        workers[0].send_signal(signal.SIGKILL)
+        cluster.workers[0].send_signal(signal.SIGKILL)
         assert job.wait(timeout=600) == 0
-    finally:
-        for process in workers + [scheduler]:
-            process.kill()
-            process.wait()
     assert parsed(read_parts(output)) == parsed(tool_lines(tool, corpus))
+
+
+def test_a_worker_without_the_package_is_reported(tmp_path, samples):
+    corpus = tmp_path / "corpus.jsonl"
+    make_corpus(corpus, samples, 100)
+    bare = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "CORVALA_LANGID_LIBRARY")}
+    with Cluster(tmp_path, 1, bare) as cluster:
+        job = subprocess.run([sys.executable, str(JOB), str(corpus), str(tmp_path / "out"), "--scheduler",
+                              cluster.address], env=package_env(), capture_output=True, text=True, timeout=300)
+    assert job.returncode != 0
+    assert "worker tcp://" in job.stderr and "corvala_langid" in job.stderr, job.stderr

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ModuleFormat.h"
+#include "OutputFile.h"
 #include "fileclas/FileClass.h"
 
 namespace corvala::builder {
@@ -103,30 +104,22 @@ std::string CheckName(const std::string& name, std::string* warning) {
 }
 
 std::string WriteModule(const std::string& path, const LangIDHashTableT& table, const module_format::ModuleHeader& header) {
-  const std::string partial = path + ".partial";
-  std::remove(partial.c_str());
-  FileClassT file(partial.c_str());
-  if (!file.Open(kFileModeCreate)) return "cannot create " + partial;
-
-  uint32_t normBits = 0;
-  std::memcpy(&normBits, &table.Norm, sizeof normBits);
-  const auto headerBytes = module_format::EncodeHeader(header);
-  bool written = file.Write(headerBytes.data(), module_format::kHeaderSize) &&
-                 file.WriteLong(table.ModuleWord) && file.WriteULong(table.TableSize) &&
-                 file.WriteULong(normBits) && file.WriteLong(table.LanguageID) &&
-                 file.Write(table.LanguageName, module_format::kNameSize);
-  for (uint32_t i = 0; written && i < table.TableSize; ++i) {
-    written = file.WriteULong(table.Slots[i].Hash) && file.WriteShort(table.Slots[i].Count);
-  }
-  if (!file.Close() || !written) {
-    std::remove(partial.c_str());
-    return "cannot write " + partial;
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    std::remove(partial.c_str());
-    return "cannot rename " + partial + " to " + path;
-  }
-  return "";
+  return WriteThroughTemporary(path, [&](const std::string& temporary) -> std::string {
+    FileClassT file(temporary.c_str());
+    if (!file.Open(kFileModeCreate)) return "cannot create " + temporary;
+    uint32_t normBits = 0;
+    std::memcpy(&normBits, &table.Norm, sizeof normBits);
+    const auto headerBytes = module_format::EncodeHeader(header);
+    bool written = file.Write(headerBytes.data(), module_format::kHeaderSize) &&
+                   file.WriteLong(table.ModuleWord) && file.WriteULong(table.TableSize) &&
+                   file.WriteULong(normBits) && file.WriteLong(table.LanguageID) &&
+                   file.Write(table.LanguageName, module_format::kNameSize);
+    for (uint32_t i = 0; written && i < table.TableSize; ++i) {
+      written = file.WriteULong(table.Slots[i].Hash) && file.WriteShort(table.Slots[i].Count);
+    }
+    if (!file.Close() || !written) return "cannot write " + temporary;
+    return "";
+  });
 }
 
 }  // namespace corvala::builder

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <climits>
+#include <set>
 #include <stdexcept>
 
 namespace corvala::builder {
@@ -23,6 +25,34 @@ std::string Declaration::TrainingText(const std::vector<std::size_t>& articleInd
   return text;
 }
 
+namespace {
+
+// A language identifier is a positive 32-bit number; anything else would be
+// cut to another language's identifier.
+void CheckIdentifier(const nlohmann::json& id, const std::string& where) {
+  if (!id.is_number_integer() || id.get<int64_t>() < 1 || id.get<int64_t>() > INT32_MAX ||
+      (id.is_number_unsigned() && id.get<uint64_t>() > INT32_MAX)) {
+    throw std::runtime_error(where + ": the id " + id.dump() + " is not a whole number from 1 to 2147483647");
+  }
+}
+
+}  // namespace
+
+std::string CheckDeclarations(const std::vector<Declaration>& declarations) {
+  if (declarations.empty()) return "the corpus holds no declaration";
+  std::set<std::string> files;
+  std::set<int32_t> ids;
+  for (const Declaration& d : declarations) {
+    if (d.file.empty() || d.file == "." || d.file == ".." || d.file == "languages.tsv" ||
+        d.file == "default.txt" || d.file.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+      return d.code + ": \"" + d.file + "\" is not a plain file name for a module";
+    }
+    if (!files.insert(d.file).second) return d.code + ": another declaration also writes " + d.file;
+    if (!ids.insert(d.id).second) return d.code + ": another declaration also has the id " + std::to_string(d.id);
+  }
+  return "";
+}
+
 std::vector<Declaration> ReadTrainingCorpus(const std::string& path) {
   std::ifstream in(path);
   if (!in) throw std::runtime_error(path + ": cannot open");
@@ -32,6 +62,7 @@ std::vector<Declaration> ReadTrainingCorpus(const std::string& path) {
     if (line.empty()) continue;
     try {
       const nlohmann::json json = nlohmann::json::parse(line);
+      CheckIdentifier(json.at("id"), path + ":" + std::to_string(lineNumber));
       Declaration d;
       json.at("code").get_to(d.code);
       json.at("iso6393").get_to(d.iso6393);

@@ -25,7 +25,13 @@ struct Declaration {
   std::string TrainingText(const std::vector<std::size_t>& articleIndexes = {}) const;
 };
 
-// Throws std::runtime_error naming the file and line on malformed input.
+// Throws std::runtime_error naming the file and line on malformed input or
+// an id that is not a positive 32-bit number.
 std::vector<Declaration> ReadTrainingCorpus(const std::string& path);
+
+// Why the declarations cannot make one module folder, or "": none at all,
+// a file name that is not a plain name (a path separator, "..", one of the
+// folder's own files), or a file name or id used twice.
+std::string CheckDeclarations(const std::vector<Declaration>& declarations);
 
 }  // namespace corvala::builder

@@ -11,6 +11,7 @@
 #include "ReadInput.h"
 #include "ModuleBuilder.h"
 #include "ModuleFormat.h"
+#include "OutputFile.h"
 #include "TrainingCorpus.h"
 
 namespace corvala::cli {
@@ -29,6 +30,7 @@ struct BuildArguments {
   std::string script;
   BuildOptions options;
   bool noScale = false;
+  bool force = false;
 };
 
 void AddTableOptions(CLI::App* command, BuildOptions& options, bool& noScale) {
@@ -66,6 +68,10 @@ int RunBuild(BuildArguments& args) {
   if (!warning.empty()) std::cerr << "corvala-lid build: warning: " << warning << '\n';
   args.options.scaleCounts = !args.noScale;
   if (args.inputs.empty()) args.inputs.push_back("-");
+  if (const std::string error = builder::CheckDestination(args.output, args.force); !error.empty()) {
+    std::cerr << "corvala-lid build: " << error << '\n';
+    return 1;
+  }
 
   builder::TrigramCounter counter;
   for (const std::string& input : args.inputs) {
@@ -100,11 +106,23 @@ struct BuildSetArguments {
   std::string outputDirectory;
   BuildOptions options;
   bool noScale = false;
+  bool force = false;
 };
 
 int RunBuildSet(BuildSetArguments& args) {
   args.options.scaleCounts = !args.noScale;
   const std::vector<builder::Declaration> declarations = builder::ReadTrainingCorpus(args.corpus);
+  // Everything that can be checked is checked before the first module is
+  // written, so a refused run changes nothing.
+  std::string refusal = builder::CheckDeclarations(declarations);
+  for (std::size_t i = 0; refusal.empty() && i <= declarations.size(); ++i) {
+    const std::string file = i < declarations.size() ? declarations[i].file : "languages.tsv";
+    refusal = builder::CheckDestination(args.outputDirectory + "/" + file, args.force);
+  }
+  if (!refusal.empty()) {
+    std::cerr << "corvala-lid build-set: " << refusal << '\n';
+    return 1;
+  }
   std::ostringstream table;
   table << "id\tiso639_3\tbcp47\tname\tfile\tscript\tsource\tbytes\n";
   for (const builder::Declaration& d : declarations) {
@@ -115,6 +133,10 @@ int RunBuildSet(BuildSetArguments& args) {
     }
     builder::TrigramCounter counter;
     counter.Add(d.TrainingText());
+    if (counter.Counts().empty()) {
+      std::cerr << "corvala-lid build-set: " << d.code << ": the training text holds no trigram\n";
+      return 1;
+    }
     module_format::ModuleHeader header;
     header.iso6393 = d.iso6393;
     header.bcp47 = d.bcp47;
@@ -131,10 +153,11 @@ int RunBuildSet(BuildSetArguments& args) {
     table << d.id << '\t' << d.iso6393 << '\t' << d.bcp47 << '\t' << d.name << '\t' << d.file << '\t'
           << d.script << '\t' << d.source << '\t' << written.tellg() << '\n';
   }
-  std::ofstream out(args.outputDirectory + "/languages.tsv", std::ios::binary);
-  out << table.str();
-  if (!out) {
-    std::cerr << "corvala-lid build-set: cannot write languages.tsv\n";
+  // The table last, once every module is written: a folder never lists a
+  // module that is not there.
+  if (const std::string error = builder::WriteFileAtomically(args.outputDirectory + "/languages.tsv", table.str());
+      !error.empty()) {
+    std::cerr << "corvala-lid build-set: " << error << '\n';
     return 1;
   }
   std::cerr << declarations.size() << " modules written to " << args.outputDirectory << '\n';
@@ -154,6 +177,7 @@ void AddBuildCommand(CLI::App& app, int& status) {
   command->add_option("--bcp47", args->bcp47, "BCP-47 tag, recorded in the header");
   command->add_option("--script", args->script, "ISO 15924 script code, recorded in the header");
   AddTableOptions(command, args->options, args->noScale);
+  command->add_flag("--force", args->force, "replace the module file if it exists");
   command->callback([args, &status] { status = RunBuild(*args); });
 }
 
@@ -164,6 +188,7 @@ void AddBuildSetCommand(CLI::App& app, int& status) {
   command->add_option("corpus", args->corpus, "training corpus, as scripts/udhr/extract.mjs writes it")->required();
   command->add_option("output", args->outputDirectory, "folder for the modules")->required();
   AddTableOptions(command, args->options, args->noScale);
+  command->add_flag("--force", args->force, "replace modules and languages.tsv that exist in the folder");
   command->callback([args, &status] { status = RunBuildSet(*args); });
 }
 
