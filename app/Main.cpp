@@ -585,10 +585,8 @@ void TMainForm::LoadTextFile(const QString& path) {
   }
   const std::vector<apptext::RtfRun> runs = apptext::ReadRtf(view);
   bytes = QByteArray();
-  // Built with the change signal held back, then announced once.
-  RichEdit1->blockSignals(true);
-  QTextCursor cursor(RichEdit1->document());
-  cursor.beginEditBlock();
+  QTextDocument* loaded = RichEdit1->NewDocument();
+  QTextCursor cursor(loaded);
   for (const apptext::RtfRun& run : runs) {
     QTextCharFormat format;
     format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
@@ -600,9 +598,7 @@ void TMainForm::LoadTextFile(const QString& path) {
       cursor.insertText(paragraphs[i], format);
     }
   }
-  cursor.endEditBlock();
-  RichEdit1->blockSignals(false);
-  RichEdit1->CheckForChange();
+  RichEdit1->TakeDocument(loaded);
 }
 
 void TMainForm::Cut1Click() { RichEdit1->cut(); }

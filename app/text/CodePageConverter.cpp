@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "Utf8.h"
@@ -10,7 +11,7 @@ namespace apptext {
 
 namespace {
 
-constexpr std::size_t kOutputChunk = 64 * 1024;
+constexpr std::size_t kOutputStep = 1 << 20;
 constexpr std::size_t kFlushRoom = 32;  // a held-back character or two, as UTF-8
 const auto kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -43,7 +44,9 @@ std::size_t CodePageConverter::AppendUtf8(std::string& out, std::string_view byt
   };
   while (inLeft > 0) {
     const std::size_t written = out.size();
-    out.resize(written + std::max(kOutputChunk, inLeft * 4));
+    // Four output bytes per input byte hold any character as UTF-8; large
+    // inputs go in steps, so the output never overshoots by much.
+    out.resize(written + std::min(kOutputStep, inLeft * 4 + kFlushRoom));
     char* outPtr = out.data() + written;
     std::size_t outLeft = out.size() - written;
     const std::size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);

@@ -57,13 +57,7 @@ void RichEdit::ClearUndoably() {
 
 void RichEdit::LoadPlainText(std::string_view utf8) {
   constexpr std::size_t kPiece = 1 << 20;
-  // Filled apart from the box, so that nothing is laid out piece by piece,
-  // then put in the place of the old document.
-  auto* loaded = new QTextDocument(this);
-  loaded->setDefaultFont(document()->defaultFont());
-  loaded->setDefaultTextOption(document()->defaultTextOption());
-  loaded->setDocumentMargin(document()->documentMargin());
-  loaded->setUndoRedoEnabled(false);
+  QTextDocument* loaded = NewDocument();
   QTextCursor cursor(loaded);
   while (!utf8.empty()) {
     std::size_t size = std::min(kPiece, utf8.size());
@@ -76,11 +70,24 @@ void RichEdit::LoadPlainText(std::string_view utf8) {
     cursor.insertText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(size)));
     utf8.remove_prefix(size);
   }
-  loaded->setUndoRedoEnabled(true);
+  TakeDocument(loaded);
+}
+
+QTextDocument* RichEdit::NewDocument() {
+  auto* fresh = new QTextDocument(this);
+  fresh->setDefaultFont(document()->defaultFont());
+  fresh->setDefaultTextOption(document()->defaultTextOption());
+  fresh->setDocumentMargin(document()->documentMargin());
+  fresh->setUndoRedoEnabled(false);
+  return fresh;
+}
+
+void RichEdit::TakeDocument(QTextDocument* filled) {
+  filled->setUndoRedoEnabled(true);
   // The editor deletes a document of its own; one it was given is ours.
   const QPointer<QTextDocument> old = document();
   blockSignals(true);
-  setDocument(loaded);
+  setDocument(filled);
   blockSignals(false);
   if (old && old->parent() == this) delete old.data();
   CheckForChange();

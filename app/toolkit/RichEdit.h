@@ -29,6 +29,12 @@ public:
   // text is never held whole a second time beside the document; the change
   // is announced once. The undo history starts afresh, as after setPlainText.
   void LoadPlainText(std::string_view utf8);
+  // For loads built apart from the box, so that nothing is laid out piece
+  // by piece: a new empty document set up like the box's own (undo off while
+  // it is filled), and the call that puts a filled one in the old one's place
+  // and announces the change once.
+  QTextDocument* NewDocument();
+  void TakeDocument(QTextDocument* filled);
 
   // Emits changed() when the content differs from the last one announced;
   // for loads made with signals blocked.

@@ -71,6 +71,9 @@ clCatalog::clCatalog(const std::string& folderPath) : folder(folderPath) {
   for (const LanguageRecord& r : records) {
     views.push_back(clLanguage{r.id, r.iso6393.c_str(), r.iso6391.c_str(), r.bcp47.c_str(), r.name.c_str(),
                                r.script.c_str(), r.file.c_str()});
+    const fs::path file(r.file);
+    keys_.push_back(MatchKeys{Lower(r.iso6393), Lower(r.iso6391), Lower(r.bcp47), Lower(file.filename().string()),
+                              Lower(file.stem().string())});
   }
   const fs::path defaultList = fs::path(folder) / "default.txt";
   if (fs::exists(defaultList, error)) {
@@ -181,11 +184,8 @@ std::vector<int32_t> clCatalog::Matching(std::string_view code) const {
   const std::string wanted = Lower(Trim(code));
   std::vector<int32_t> found;
   for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
-    const LanguageRecord& r = records[i];
-    const std::string file = Lower(fs::path(r.file).filename().string());
-    const std::string stem = Lower(fs::path(r.file).stem().string());
-    if (wanted == Lower(r.iso6393) || wanted == r.iso6391 || wanted == Lower(r.bcp47) || wanted == file ||
-        wanted == stem) {
+    const MatchKeys& k = keys_[i];
+    if (wanted == k.iso6393 || wanted == k.iso6391 || wanted == k.bcp47 || wanted == k.file || wanted == k.stem) {
       found.push_back(i);
     }
   }

@@ -47,6 +47,13 @@ struct clCatalog {
   std::vector<int32_t> defaults;  // catalog indexes of the default set
 
 private:
+  // The lowercased codes and file names a record answers to, formed once:
+  // choosing the default set compares every entry with every record.
+  struct MatchKeys {
+    std::string iso6393, iso6391, bcp47, file, stem;
+  };
+  std::vector<MatchKeys> keys_;
+
   std::vector<int32_t> Matching(std::string_view code) const;
   void ReadTable(const std::string& path);
   void ScanModules();

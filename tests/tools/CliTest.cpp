@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ModuleBytes.h"
+#include "ShellRun.h"
 #include "TempDirectory.h"
 
 namespace {
@@ -24,23 +25,10 @@ using corvala::testing::WriteFile;
 const std::string kTool = CORVALA_LID_PATH;
 const std::string kSamples = CORVALA_SAMPLES_DIR;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-  std::vector<std::string> lines;
-};
+using Result = corvala::testing::ShellResult;
 
 Result RunTool(const std::string& arguments, const std::string& input = "") {
-  TempDirectory dir;
-  WriteFile(dir.File("in"), input);
-  const std::string command = kTool + " " + arguments + " < " + dir.File("in") + " > " + dir.File("out") +
-                              " 2> " + dir.File("err");
-  const int raw = std::system(command.c_str());
-  Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File("out")), ReadFile(dir.File("err")), {}};
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
+  return corvala::testing::RunShell(kTool + " " + arguments + " < \"$D/in\"", input);
 }
 
 std::string Sample(const std::string& name) { return ReadFile(kSamples + "/" + name + ".txt"); }

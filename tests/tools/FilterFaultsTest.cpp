@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellRun.h"
 #include "TempDirectory.h"
 
 namespace {
@@ -32,25 +33,11 @@ constexpr bool kSanitized = true;  // the sanitizers need more address space tha
 constexpr bool kSanitized = false;
 #endif
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-  std::vector<std::string> lines;
-};
+using Result = corvala::testing::ShellResult;
 
-// Runs `sh -c`: "$T" is the tool, "$D" a scratch folder holding `input` as
-// "$D/in". Output and errors go to files unless the command redirects them.
+// Runs `script` with "$T" the tool and "$D/in" holding `input`.
 Result Shell(const std::string& script, const std::string& input = "") {
-  TempDirectory dir;
-  WriteFile(dir.File("in"), input);
-  const std::string command = "T='" + kTool + "' D='" + dir.Path() + "' sh -c '" + script + "' > " +
-                              dir.File("out") + " 2> " + dir.File("err");
-  const int raw = std::system(command.c_str());
-  Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File("out")), ReadFile(dir.File("err")), {}};
-  std::istringstream lines(result.out);
-  for (std::string line; std::getline(lines, line);) result.lines.push_back(line);
-  return result;
+  return corvala::testing::RunShell("T='" + kTool + "'; " + script, input);
 }
 
 std::string Sample(const std::string& name) {
