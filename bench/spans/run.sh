@@ -20,7 +20,10 @@ scripts/udhr/corpus.sh build/udhr 2>/dev/null
 node bench/peers/prepare.mjs build/udhr/corpus.jsonl modules/default.txt build/peers 2>/dev/null
 rm -rf "$work/modules" && mkdir -p "$work/modules"
 "$tool" build-set build/peers/training.jsonl "$work/modules" >/dev/null 2>&1
-grep -v '^#' modules/default.txt > "$work/modules/default.txt"
+# The default set, less the languages that have no declaration to build from.
+for file in $(grep -v '^#' modules/default.txt); do
+  if [ -f "$work/modules/$file" ]; then echo "$file"; fi
+done > "$work/modules/default.txt"
 
 node bench/spans/make-docs.mjs build/udhr/corpus.jsonl modules/default.txt "$count" 2 > "$work/mixed.jsonl"
 node bench/spans/make-docs.mjs build/udhr/corpus.jsonl modules/default.txt "$count" 3 --single > "$work/single.jsonl"
