@@ -33,6 +33,24 @@ std::size_t WriteText(char* buffer, std::size_t size, const std::string& text) {
   return text.size();
 }
 
+// Called inside a catch handler: turns the exception being handled into the
+// layer's error code and message (the Lippincott idiom), so that every entry
+// point reports failures alike and none escapes across the C boundary.
+void ReportCurrentException(char* message, std::size_t messageSize, int32_t* error) {
+  try {
+    throw;
+  } catch (const corvala::language::CatalogError& e) {
+    WriteMessage(message, messageSize, e.what());
+    Store(error, e.code);
+  } catch (const std::bad_alloc&) {
+    WriteMessage(message, messageSize, clErrorName(LI_ERROR_NO_MEMORY));
+    Store(error, LI_ERROR_NO_MEMORY);
+  } catch (const std::exception& e) {
+    WriteMessage(message, messageSize, e.what());
+    Store(error, CL_ERROR_CATALOG);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -85,15 +103,8 @@ clCatalog* clCatalogOpen(const char* folder, char* message, size_t messageSize, 
     auto* catalog = new clCatalog(path);
     Store(error, LI_OK);
     return catalog;
-  } catch (const corvala::language::CatalogError& e) {
-    WriteMessage(message, messageSize, e.what());
-    Store(error, e.code);
-  } catch (const std::bad_alloc&) {
-    WriteMessage(message, messageSize, clErrorName(LI_ERROR_NO_MEMORY));
-    Store(error, LI_ERROR_NO_MEMORY);
-  } catch (const std::exception& e) {
-    WriteMessage(message, messageSize, e.what());
-    Store(error, CL_ERROR_CATALOG);
+  } catch (...) {
+    ReportCurrentException(message, messageSize, error);
   }
   return nullptr;
 }
@@ -124,12 +135,8 @@ int32_t clCatalogSelect(const clCatalog* catalog, const char* codes, int32_t* in
     for (std::size_t i = 0; i < chosen.size() && static_cast<int32_t>(i) < capacity; ++i) indexes[i] = chosen[i];
     Store(error, LI_OK);
     return static_cast<int32_t>(chosen.size());
-  } catch (const corvala::language::CatalogError& e) {
-    WriteMessage(message, messageSize, e.what());
-    Store(error, e.code);
-  } catch (const std::bad_alloc&) {
-    WriteMessage(message, messageSize, clErrorName(LI_ERROR_NO_MEMORY));
-    Store(error, LI_ERROR_NO_MEMORY);
+  } catch (...) {
+    ReportCurrentException(message, messageSize, error);
   }
   return -1;
 }
