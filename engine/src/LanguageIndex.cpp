@@ -31,7 +31,9 @@ constexpr std::size_t kDenseShare = 4;
 
 // Count products fit 32 bits: both factors are 16-bit counts. Compiled
 // twice on x86-64, the wider vectors chosen when the processor has them.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The choice is an ifunc resolved while the library is relocated, before
+// ThreadSanitizer's runtime is up; a thread-sanitized build keeps one version.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint16_t documentCount,
