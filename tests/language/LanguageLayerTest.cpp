@@ -229,7 +229,7 @@ TEST_F(CatalogFixture, PrefersTheDefaultSetInANearTie) {
     std::vector<const char*> order;  // the verdict's candidates
     bool reliable;
   } cases[] = {
-      {"outside, narrowly ahead: the default-set language", {{nynorsk, best}, {english, within}}, {"nno", "eng"}, false},
+      {"outside, narrowly ahead: the default-set language", {{nynorsk, best}, {english, within}}, {"eng", "nno"}, false},
       {"outside, clearly ahead: kept", {{nynorsk, best}, {english, beyond}}, {"nno", "eng"}, false},
       {"the default-set language leads: kept", {{english, best}, {nynorsk, within}}, {"eng", "nno"}, false},
       {"the best default-set candidate moves past the others",
