@@ -2,13 +2,12 @@
 // for 50, 125, 250 and 500 loaded languages at 100, 200, 1,000 and 10,000
 // characters of real text in several scripts.
 //
-// The languages are the shipped modules reshaped as large modules are built:
-// each keeps its 3,000 most frequent trigrams, with counts scaled as
-// count^0.7 into 16 bits, placed by the engine's FindOrAdd, the norm being
-// the exact sum of squares. Beyond the shipped modules, further languages are
-// made from the first ones with only their 1,500 most frequent trigrams (as
-// a close relative would look). Documents are counted beforehand; only the
-// ranking is timed, cycling through the documents.
+// The languages are the shipped modules (the default set first), their
+// trigrams re-placed by the engine's FindOrAdd, the norm being the exact sum
+// of squares. Beyond the shipped modules, further languages are made from
+// the first ones with only their 1,500 most frequent trigrams (as a close
+// relative would look). Documents are counted beforehand; only the ranking
+// is timed, cycling through the documents.
 //
 // Documents come from the declarations corpus (scripts/udhr/corpus.sh) named
 // by CORVALA_BENCH_CORPUS, every seventh language, three documents each;
@@ -39,10 +38,8 @@ using corvala::NgramEntry;
 
 const std::string kModules = CORVALA_MODULES_DIR;
 const std::string kSamples = CORVALA_SAMPLES_DIR;
-constexpr std::size_t kKeptTrigrams = 3000;
+constexpr std::size_t kKeptTrigrams = 3000;  // as many as a shipped module holds
 constexpr std::size_t kRelativeTrigrams = 1500;
-constexpr double kCountExponent = 0.7;
-constexpr double kLargestCount = 65535.0;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,15 +80,12 @@ std::vector<NgramEntry> ReachableTrigrams(LangIDHashTableT& table) {
 std::unique_ptr<LangIDHashTableT> ReshapedLanguage(std::vector<NgramEntry> trigrams, std::size_t keep,
                                                    const LangIDHashTableT& original, int32_t id) {
   if (trigrams.size() > keep) trigrams.resize(keep);
-  const double largest = trigrams.empty() ? 1.0 : std::pow(trigrams.front().Count, kCountExponent);
   int32_t error = corvala::kOk;
   auto table = std::make_unique<LangIDHashTableT>(static_cast<uint32_t>(2 * trigrams.size() + 2), &error);
   uint64_t squares = 0;
   for (const NgramEntry& trigram : trigrams) {
-    const double scaled = std::round(kLargestCount * std::pow(trigram.Count, kCountExponent) / largest);
-    const auto count = static_cast<uint16_t>(std::max(1.0, scaled));
-    squares += uint64_t{count} * count;
-    while (table->FindOrAdd({trigram.Hash, count}) == nullptr) table->Grow(&error);
+    squares += uint64_t{trigram.Count} * trigram.Count;
+    while (table->FindOrAdd(trigram) == nullptr) table->Grow(&error);
   }
   table->Norm = static_cast<float>(squares);
   table->LanguageID = id;

@@ -1,12 +1,16 @@
 #include "Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace corvala::utf8 {
 
 namespace {
 
 // Length of the valid sequence starting at `text[i]`, or 0 if there is none
 // (overlong forms, surrogates and code points above U+10FFFF are invalid).
-std::size_t SequenceLength(std::string_view text, std::size_t i) {
+// Inlined: the check calls it for every character outside ASCII.
+[[gnu::always_inline]] inline std::size_t SequenceLength(std::string_view text, std::size_t i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) return 1;
@@ -34,6 +38,13 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
   return length;
 }
 
+// Whether the eight bytes at `bytes` are all ASCII.
+bool EightAscii(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
 }  // namespace
 
 bool ValidateUtf8(std::string_view text, std::string& repaired) {
@@ -41,6 +52,8 @@ bool ValidateUtf8(std::string_view text, std::string& repaired) {
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII, the common byte
       ++i;
+      // What follows is often more ASCII: eight bytes a step while it lasts.
+      while (i + 8 <= text.size() && EightAscii(text.data() + i)) i += 8;
       continue;
     }
     const std::size_t length = SequenceLength(text, i);

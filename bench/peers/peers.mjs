@@ -1,6 +1,6 @@
 // Runs each peer over the same documents, single-threaded and in-process,
 // and prints accuracy (ISO 639-3, macrolanguages folded) and documents per
-// second as JSON lines.
+// second (by the wall clock and by CPU time) as JSON lines.
 //
 // usage: node peers.mjs DOCS.jsonl [REPEATS [PEER...]]
 //   REPEATS: timing passes over the set; PEER: only these (default: all)
@@ -33,10 +33,14 @@ for (const [name, detect] of Object.entries(detectors)) {
   const answers = docs.map((d) => detect(d.text))  // also the warm-up
   const repeats = Number(process.argv[3] || 1)
   const start = process.hrtime.bigint()
+  const startCpu = process.cpuUsage()
   for (let r = 0; r < repeats; r++) for (const d of docs) detect(d.text)
   const seconds = Number(process.hrtime.bigint() - start) / 1e9
+  const cpu = process.cpuUsage(startCpu)
+  const cpuSeconds = (cpu.user + cpu.system) / 1e6
   const right = answers.filter((a, i) => normalise(a) === docs[i].iso).length
   console.log(JSON.stringify({
     tool: name, documents: docs.length, accuracy: right / docs.length, perSecond: (docs.length * repeats) / seconds,
+    perCpuSecond: (docs.length * repeats) / cpuSeconds,
   }))
 }

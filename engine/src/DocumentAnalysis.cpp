@@ -91,9 +91,12 @@ void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_
   uint64_t exact = exactNorm ? static_cast<uint64_t>(startNorm) : 0;
   FastModulo modulo(document.TableSize);
 
-  auto updateNorm = [&](uint32_t before, uint32_t after) {
+  // A count only ever moves up by one here: the sum of squares grows by
+  // (before + 1)^2 - before^2 = 2 * before + 1.
+  auto countUp = [&](uint32_t before) {
+    const uint32_t after = before + 1;
     if (exactNorm) {
-      exact = exact - uint64_t{before} * before + uint64_t{after} * after;
+      exact += 2 * uint64_t{before} + 1;
       if (exact < kExactFloatLimit) return;
       exactNorm = false;  // this step rounds once from the exact value, as the float chain does
       document.Norm = static_cast<float>(exact);
@@ -114,10 +117,9 @@ void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_
         NgramEntry& slot = slots[s];
         if (slot.Hash == hash) {
           const uint32_t before = slot.Count;
-          const uint32_t after = before < kMaxCount ? before + 1 : kMaxCount;
-          if (after != before) {
-            updateNorm(before, after);
-            slot.Count = static_cast<uint16_t>(after);
+          if (before < kMaxCount) {  // a count at the limit stays, and so does the norm
+            countUp(before);
+            slot.Count = static_cast<uint16_t>(before + 1);
           }
           placed = &slot;
           break;
@@ -125,7 +127,7 @@ void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_
         if (slot.Hash == 0 && slot.Count == 0) {
           slot.Hash = hash;
           slot.Count = 1;
-          updateNorm(0, 1);
+          countUp(0);
           placed = &slot;
           break;
         }

@@ -84,8 +84,9 @@ int32_t LanguageIdentifierT::StartDocument() {
     DocumentTable = table;
   }
   // Emptied, keeping the size it has grown to. When every occupied slot is
-  // known and they are few, only those are emptied.
-  if (occupied_.complete && occupied_.slots.size() < DocumentTable->TableSize / 8) {
+  // known, only those are emptied: they were just written, so they are in
+  // the cache, where a table that a long document grew is mostly not.
+  if (occupied_.complete) {
     for (uint32_t i : occupied_.slots) DocumentTable->Slots[i] = NgramEntry{0, 0};
     DocumentTable->Norm = 0.0f;
   } else {

@@ -19,6 +19,18 @@ struct Entry {
 
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
+// 1 / sqrt(norm) for a positive finite norm, else infinity.
+double InverseRoot(float norm) {
+  if (!(norm > 0.0f) || !std::isfinite(norm)) return HUGE_VAL;
+  return 1.0 / std::sqrt(static_cast<double>(norm));
+}
+
+// A score estimated from two inverse roots is within a few units in the
+// last place of a double of the exact quotient; this margin covers that
+// many times over, so an estimate below the list's lowest score even after
+// it is scaled up proves the exact score no higher.
+constexpr double kEstimateMargin = 1.0 + 1e-9;
+
 // Lookups handled together: enough to keep many memory loads in flight, few
 // enough for the staging arrays to stay on the stack.
 constexpr std::size_t kBatch = 64;
@@ -28,6 +40,10 @@ constexpr std::size_t kBatch = 64;
 // 4-byte postings they replace, and its vectorised additions cost fewer
 // instructions than that many scattered ones.
 constexpr std::size_t kDenseShare = 4;
+
+// Dense rows are padded with zero counts to a multiple of the widest
+// vector's 16-bit lanes, so that adding one is whole vector steps.
+constexpr std::size_t kRowMultiple = 16;
 
 // Count products fit 32 bits: both factors are 16-bit counts. Compiled
 // twice on x86-64, the wider vectors chosen when the processor has them.
@@ -44,13 +60,17 @@ void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint16_t 
 // Sorts by hash, keeping the order of equal hashes (entries arrive in
 // language order, so each hash's postings come out front first). A stable
 // radix sort: a full index holds about a million entries, which a
-// comparison sort takes many times longer over.
+// comparison sort takes many times longer over. Digits above the largest
+// hash are 0 in every entry and need no pass (trigrams of single bytes
+// hash below 2^21: two passes).
 void SortByHash(std::vector<Entry>& entries) {
   constexpr unsigned kDigitBits = 11;
   constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
+  uint32_t largest = 0;
+  for (const Entry& entry : entries) largest = std::max(largest, entry.hash);
   std::vector<Entry> sorted(entries.size());
   std::vector<std::size_t> starts(kDigits);
-  for (unsigned shift = 0; shift < 32; shift += kDigitBits) {
+  for (unsigned shift = 0; shift < 32 && (largest >> shift) != 0; shift += kDigitBits) {
     std::fill(starts.begin(), starts.end(), 0);
     for (const Entry& entry : entries) ++starts[(entry.hash >> shift) & (kDigits - 1)];
     std::size_t total = 0;
@@ -76,7 +96,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
       if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
       const auto language = static_cast<uint32_t>(languages_.size());
-      languages_.push_back({table->Norm, table->LanguageID, table->LanguageName});
+      languages_.push_back({table->Norm, table->LanguageID, table->LanguageName, InverseRoot(table->Norm)});
       auto& probed = const_cast<LangIDHashTableT&>(*table);  // lookups (amount 0) change nothing
       for (uint32_t i = 0; i < table->TableSize; ++i) {
         const NgramEntry& slot = table->Slots[i];
@@ -94,16 +114,17 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     while (capacity < distinct * 2) capacity *= 2;
     buckets_.assign(capacity, Bucket{0, 0, 0, 0});
     const std::size_t languageCount = languages_.size();
+    rowLength_ = (languageCount + kRowMultiple - 1) / kRowMultiple * kRowMultiple;
     for (std::size_t i = 0; i < entries.size();) {
       const uint32_t hash = entries[i].hash;
       std::size_t last = i;
       while (last < entries.size() && entries[last].hash == hash) ++last;
       Bucket bucket{hash, 0, 0, 0};
       if ((last - i) * kDenseShare >= languageCount) {
-        if (rows_.size() + languageCount > UINT32_MAX) throw std::bad_alloc();
+        if (rows_.size() + rowLength_ > UINT32_MAX) throw std::bad_alloc();
         bucket.begin = static_cast<uint32_t>(rows_.size());
         bucket.dense = 1;
-        rows_.resize(rows_.size() + languageCount, 0);
+        rows_.resize(rows_.size() + rowLength_, 0);
         for (; i < last; ++i) rows_[bucket.begin + entries[i].language] = static_cast<uint16_t>(entries[i].count);
       } else {
         bucket.begin = static_cast<uint32_t>(postings_.size());
@@ -117,7 +138,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       buckets_[b] = bucket;
     }
     dots_.assign(languageCount, 0);
-    denseSums_.assign(languageCount, 0);
+    denseSums_.assign(rowLength_, 0);
     return true;
   } catch (const std::bad_alloc&) {
     languages_.clear();
@@ -159,13 +180,12 @@ void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t 
     counts[matched] = counts[i];
     found[matched++] = bucket;
   }
-  const std::size_t languageCount = languages_.size();
   for (std::size_t i = 0; i < matched; ++i) {
     if (found[i]->dense != 0) {
       const uint64_t largestAddition = uint64_t{counts[i]} * kMaxCount;
       if (denseBound_ + largestAddition > UINT32_MAX) FlushDenseSums();
       denseBound_ += largestAddition;
-      AddRow(denseSums_.data(), &rows_[found[i]->begin], counts[i], languageCount);
+      AddRow(denseSums_.data(), &rows_[found[i]->begin], counts[i], rowLength_);
       continue;
     }
     const int64_t documentCount = counts[i];
@@ -193,10 +213,21 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
     const Language& language = languages_[l];
     AddCandidate(list, CosineScore(dots_[l], document.Norm, language.norm), language.name, language.id);
   }
+  //
+  // A score is formed exactly only where an upper estimate of it, the dot
+  // product times the two norms' inverse roots (no square root or division
+  // per language), reaches the lowest score: an estimate below it proves the
+  // exact score no higher, as the score rounds the same quotient to a float
+  // and the lowest score is a float. A document norm that is not a positive
+  // finite number gives an infinite estimate: every score is then exact.
+  const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
   float lowest = LowestScore(list);
   for (std::size_t l = first; l < languages_.size(); ++l) {
     if (dots_[l] == 0) continue;
     const Language& language = languages_[l];
+    if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
+      continue;
+    }
     const float score = CosineScore(dots_[l], document.Norm, language.norm);
     if (lowest >= score) continue;  // as AddCandidate decides
     AddCandidate(list, score, language.name, language.id);

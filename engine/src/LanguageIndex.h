@@ -53,6 +53,9 @@ private:
     float norm;
     int32_t id;
     const char* name;
+    // 1 / sqrt(norm), or infinity where the norm is not a positive finite
+    // number (such a language always takes the exact score).
+    double inverseRoot;
   };
   const Bucket* Find(uint32_t hash) const;
   // Adds the products of `count` slots (occupied or not) to dots_.
@@ -61,11 +64,13 @@ private:
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;
-  std::vector<uint16_t> rows_;   // dense rows, languages_.size() counts each
+  std::vector<uint16_t> rows_;   // dense rows, rowLength_ counts each
+  std::size_t rowLength_ = 0;    // languages_.size(), padded with zero counts
   std::vector<Bucket> buckets_;  // open addressing, a power of two
   std::vector<int64_t> dots_;
-  // Dense rows add into these; they go into dots_ before any sum could pass
-  // 32 bits, judged by the largest amount a row can add.
+  // Dense rows add into these (rowLength_ of them); they go into dots_
+  // before any sum could pass 32 bits, judged by the largest amount a row
+  // can add.
   std::vector<uint32_t> denseSums_;
   uint64_t denseBound_ = 0;
   void FlushDenseSums();

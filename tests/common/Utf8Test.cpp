@@ -3,6 +3,7 @@
 // others (each byte that starts no valid sequence becomes U+FFFD).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "Utf8.h"
@@ -52,6 +53,44 @@ TEST(Utf8, ValidationAndRepair) {
       EXPECT_TRUE(corvala::utf8::IsValidUtf8(repaired));
       EXPECT_EQ(corvala::utf8::CountCharacters(repaired), c.characters);
     }
+  }
+}
+
+// Random text of ASCII runs (which the check steps over eight bytes at a
+// time), valid characters and broken sequences, at every alignment, against
+// a repair written out plainly from IsValidUtf8: at each position the
+// shortest prefix that is valid UTF-8 is one character; a position where
+// none of up to four bytes is becomes U+FFFD.
+TEST(Utf8, ValidationMatchesAPlainRepairOnRandomText) {
+  const std::string pieces[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80", "\xFF",
+                                "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"};
+  std::mt19937 random(8);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(random() % 8);
+    for (int p = 0; p < parts; ++p) {
+      text.append(random() % 24, static_cast<char>('a' + random() % 26));
+      if (random() % 3 != 0) text += pieces[random() % std::size(pieces)];
+    }
+    std::string expected;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t length = 1;
+      while (length <= 4 && !(i + length <= text.size() && corvala::utf8::IsValidUtf8(text.substr(i, length)))) {
+        ++length;
+      }
+      if (length > 4) {
+        expected += R;
+        ++i;
+      } else {
+        expected += text.substr(i, length);
+        i += length;
+      }
+    }
+    std::string repaired;
+    const bool valid = corvala::utf8::ValidateUtf8(text, repaired);
+    ASSERT_EQ(valid, expected == text) << round;
+    ASSERT_EQ(valid, corvala::utf8::IsValidUtf8(text)) << round;
+    if (!valid) ASSERT_EQ(repaired, expected) << round;
   }
 }
 

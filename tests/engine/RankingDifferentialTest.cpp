@@ -7,7 +7,9 @@
 // documents against random sets of up to several hundred languages, with
 // ties (languages that are copies of one another), languages without a
 // trigram in common with the document, norms of 0, negative norms and
-// counts at the 16-bit limit, compared record for record, bit for bit.
+// counts at the 16-bit limit, norms that are not numbers, tiny or huge, and
+// copies whose norms are one float step apart (scores a rounding apart),
+// compared record for record, bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,6 +104,9 @@ std::unique_ptr<LangIDHashTableT> RandomLanguage(std::mt19937& random, unsigned 
     case 0: table->Norm = 0.0f; break;
     case 1: table->Norm = -table->Norm; break;
     case 2: table->Norm = std::numeric_limits<float>::infinity(); break;
+    case 3: table->Norm = std::numeric_limits<float>::quiet_NaN(); break;
+    case 4: table->Norm = 1e-30f; break;  // scores far above 1
+    case 5: table->Norm = std::numeric_limits<float>::max(); break;
     default: break;
   }
   table->LanguageID = id;
@@ -123,7 +128,12 @@ TEST(RankingDifferential, IndexRanksAsTheReference) {
         int32_t error = kOk;
         auto copy = std::make_unique<LangIDHashTableT>(earlier.TableSize, &error);
         std::memcpy(copy->Slots, earlier.Slots, sizeof(NgramEntry) * earlier.TableSize);
-        copy->Norm = earlier.Norm;
+        // Now and then a norm one step away: scores a rounding apart.
+        switch (Below(random, 4)) {
+          case 0: copy->Norm = std::nextafter(earlier.Norm, 0.0f); break;
+          case 1: copy->Norm = std::nextafter(earlier.Norm, std::numeric_limits<float>::max()); break;
+          default: copy->Norm = earlier.Norm; break;
+        }
         copy->LanguageID = static_cast<int32_t>(l + 1);
         std::snprintf(copy->LanguageName, sizeof copy->LanguageName, "copy %zu", l);
         owned.push_back(std::move(copy));

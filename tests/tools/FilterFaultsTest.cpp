@@ -250,6 +250,10 @@ TEST(FilterFaults, JsonLinesFieldsNeverOverwriteOrVanish) {
   } cases[] = {
       {"a field of the same name", "", clash, clash, "already has a \"lang\" field", 1},
       {"the same, with a prefix", "--prefix lid_", clash, clash.substr(0, clash.size() - 1) + ",\"lid_lang\":\"eng\"...", "", 0},
+      {"the same, errors in band", "--in-band-errors", clash,
+       R"({"lang":"und","name":"","score":0,"reliable":false,"error":"the object already has a \"lang\" field","input":)" +
+           nlohmann::json(clash).dump() + "}",
+       "already has a \"lang\" field", 0},
       {"not an object", "", "[1, 2]",
        R"({"lang":"und","name":"","score":0,"reliable":false,"error":"not a JSON object","input":"[1, 2]"})",
        "stdin:1: not a JSON object", 1},

@@ -376,12 +376,19 @@ private:
     std::string warning = json != nullptr ? parsed.warning : "";
     if (verdict.invalidUtf8 != 0 && warning.empty()) warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
     if (json != nullptr && !json->clash.empty()) {
-      // The tool's fields would repeat one the line has: the line goes out
-      // as it came, and the run fails, so that the clash is never missed.
-      outcome.message = "corvala-lid: " + doc.label + ": the object already has a \"" + json->clash +
-                        "\" field; name the added fields with --prefix\n";
-      outcome.line = doc.input;
-      outcome.toolFault = true;
+      // The tool's fields would repeat one the line has, so none is added to
+      // it. In band, the line travels whole in the "input" field of a new
+      // answer that names the clash; otherwise it goes out as it came and the
+      // run fails, so that the clash is never missed.
+      const std::string clash = "the object already has a \"" + json->clash + "\" field";
+      outcome.message = "corvala-lid: " + doc.label + ": " + clash + "; name the added fields with --prefix\n";
+      if (args_.inBand) {
+        outcome.line = Format(doc, Undetermined(), clash, nullptr);
+        outcome.badRecord = true;
+      } else {
+        outcome.line = doc.input;
+        outcome.toolFault = true;
+      }
       return outcome;
     }
     if (problem.empty() && engineError != LI_OK) problem = std::string("the engine failed: ") + clErrorName(engineError);
