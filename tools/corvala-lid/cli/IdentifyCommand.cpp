@@ -57,8 +57,9 @@ constexpr std::size_t kBatchBytes = 4 << 20;
 
 // One document as read, before identification.
 struct Document {
-  std::string label;  // file name, or "file:line", for messages
-  std::string input;  // Files: the path; Lines: the text; JsonLines: the line as read
+  std::string label;    // file name, or "file:line", for messages
+  std::string input;    // Files: the path; Lines: the text; JsonLines: the line as read
+  std::string problem;  // why the document could not be read ("" when it was)
 };
 
 // One worker's identifier: the language layer's for texts in memory, the
@@ -250,7 +251,11 @@ private:
       std::string line;
       std::size_t number = 1;
       for (; !out_.Failed() && reader.Next(line); ++number) {
-        Queue(Document{name + ":" + std::to_string(number), std::move(line)});
+        std::string problem;
+        if (reader.TooLong()) {
+          problem = "a line of " + std::to_string(reader.TooLongBytes()) + " bytes, too long to hold in memory";
+        }
+        Queue(Document{name + ":" + std::to_string(number), std::move(line), std::move(problem)});
       }
       if (!reader.Error().empty()) problem = (number == 1 ? "cannot read the file: " : "read error: ") + reader.Error();
       if (!standardInput) ::close(fd);
@@ -339,13 +344,15 @@ private:
 
   Outcome Identify(Document& doc, Worker& worker) const {
     Outcome outcome;
-    std::string problem;   // the document could not be read: answered und
+    std::string problem = doc.problem;  // the document could not be read: answered und
     int32_t engineError = LI_OK;
     clVerdict verdict = Undetermined();
     LanguageIdentifier::Spans runs;
     const JsonLine* json = nullptr;
     JsonLine parsed;
-    if (StreamsFiles()) {
+    if (!problem.empty()) {
+      // Nothing of it to identify.
+    } else if (StreamsFiles()) {
       const FileDocument file = IdentifyFile(doc.input, *worker.files);
       problem = file.problem;
       engineError = file.engineError;
