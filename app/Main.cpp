@@ -566,7 +566,7 @@ void TMainForm::LoadTextFile(const QString& path) {
     return;
   }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+  auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
   // Each stage lets go of the one before, so a large file is held at most
   // twice over.
   QByteArray bytes = file.readAll();
@@ -576,6 +576,9 @@ void TMainForm::LoadTextFile(const QString& path) {
     apptext::DecodedText decoded = apptext::DecodeTextFile(view);
     bytes = QByteArray();
     if (!decoded.problem.empty()) {
+      // The message is read with the ordinary cursor: the loading is over.
+      restoreCursor.dismiss();
+      QGuiApplication::restoreOverrideCursor();
       toolkit::ShowErrorMessage(this, QStringLiteral("%1 was not loaded: %2.")
                                           .arg(QDir::toNativeSeparators(path), QString::fromStdString(decoded.problem)));
       return;

@@ -100,10 +100,14 @@ def build(held_out: str, fold, power: float, keep: int) -> Path:
     subprocess.run([sys.executable, str(ROOT / "scripts/l10n/corpus.py"), str(WORK.parent / "udhr/corpus.jsonl"),
                     str(training)] + split_args, check=True, stderr=subprocess.DEVNULL)
     out.mkdir(parents=True, exist_ok=True)
-    args = [str(TOOL), "build-set", str(training), str(out), "--keep", str(keep)]
+    args = [str(TOOL), "build-set", str(training), str(out), "--keep", str(keep), "--force"]
     if power != 1.0:
         args += ["--power", str(power)]
     subprocess.run(args, check=True, stderr=subprocess.DEVNULL)
+    # The shipped default set, less the modules this build lacks: with every
+    # module loaded, the layer prefers its languages in a near tie.
+    built = {row["file"] for row in read_tsv(out / "languages.tsv")}
+    (out / "default.txt").write_text("".join(f + "\n" for f in sorted(default_files() & built)), encoding="utf-8")
     return out
 
 
@@ -156,13 +160,13 @@ def main() -> int:
             others = [c["score"] for c in ranking[1:] if c.get("iso639_3") != iso]
             margin = score - (others[0] if others else 0.0)
             results.append((held_out, doc["length"], doc["iso"], "corvala-lid", iso, answer.get("lang", "und"),
-                            answer.get("reliable", False), score, margin, len(doc["text"])))
+                            answer.get("reliable", False), score, margin, len(doc["text"]), ranking))
         if args.peers:
             peers = subprocess.run(["node", str(ROOT / "bench/peers/answers.mjs"), str(docs_path)], check=True,
                                    capture_output=True, text=True)
             for doc, line in zip(docs, peers.stdout.splitlines()):
                 for tool, iso in json.loads(line).items():
-                    results.append((held_out, doc["length"], doc["iso"], tool, iso, iso, False, 0.0, 0.0, 0))
+                    results.append((held_out, doc["length"], doc["iso"], tool, iso, iso, False, 0.0, 0.0, 0, []))
 
     tools = sorted({r[3] for r in results}, key=lambda t: (t != "corvala-lid", t))
     split = f"fold {args.fold} of every source held out" if args.fold is not None else "leave one source out"
@@ -200,7 +204,7 @@ def main() -> int:
     if args.dump:
         with open(args.dump, "w", encoding="utf-8") as out:
             for r in results:
-                out.write(json.dumps(dict(zip(["source", "length", "iso", "tool", "best", "lang", "reliable", "score", "margin", "characters"], r)))
+                out.write(json.dumps(dict(zip(["source", "length", "iso", "tool", "best", "lang", "reliable", "score", "margin", "characters", "ranking"], r)))
                           + "\n")
     return 0
 

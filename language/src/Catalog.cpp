@@ -78,6 +78,8 @@ clCatalog::clCatalog(const std::string& folderPath) : folder(folderPath) {
   const fs::path defaultList = fs::path(folder) / "default.txt";
   if (fs::exists(defaultList, error)) {
     ReadDefaults(defaultList.string());
+    for (LanguageRecord& r : records) r.inDefaultSet = false;
+    for (int32_t index : defaults) records[static_cast<std::size_t>(index)].inDefaultSet = true;
   } else {
     for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) defaults.push_back(i);
   }

@@ -26,6 +26,7 @@ struct LanguageRecord {
   std::string name;
   std::string script;
   std::string file;  // full path
+  bool inDefaultSet = true;  // listed in the folder's default.txt (every language when there is none)
 };
 
 }  // namespace corvala::language

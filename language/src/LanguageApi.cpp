@@ -159,7 +159,8 @@ int32_t clIdentifierOpenLanguage(clIdentifier* identifier, const clCatalog* cata
   int32_t code = LI_ERROR_BAD_CALL;
   if (identifier != nullptr && language != nullptr) {
     try {
-      code = identifier->Open(language->file, language->iso6393, nullptr);
+      code = identifier->Open(language->file, language->iso6393, nullptr,
+                              catalog->records[static_cast<std::size_t>(index)].inDefaultSet);
     } catch (const std::bad_alloc&) {
       code = LI_ERROR_NO_MEMORY;
     }
@@ -225,14 +226,17 @@ void clJudgeRanking(const LanguageIDListT* ranking, const clCatalog* catalog, co
                     clVerdict* verdict) {
   if (verdict == nullptr) return;
   clCandidate candidates[LI_MAX_RESULTS] = {};
+  bool inDefaultSet[LI_MAX_RESULTS] = {};
   const int count = ranking != nullptr ? std::clamp<int>(ranking->NumLanguages, 0, LI_MAX_RESULTS) : 0;
   for (int i = 0; i < count; ++i) {
     const LanguageIDT& entry = ranking->Languages[i];
     const corvala::language::LanguageRecord* record = catalog != nullptr ? catalog->ById(entry.LanguageID) : nullptr;
+    inDefaultSet[i] = record == nullptr || record->inDefaultSet;
     const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
     corvala::language::Describe(candidates[i], entry, record ? std::string_view(record->iso6393) : CL_UNDETERMINED,
                                 record ? std::string_view(record->name) : cut);
   }
+  corvala::language::PreferDefaultSet(candidates, inDefaultSet, count);
   const std::string_view bytes(text != nullptr ? text : "", text != nullptr ? length : 0);
   try {
     std::string repaired;

@@ -34,14 +34,14 @@ clIdentifier::~clIdentifier() {
   liDeleteLanguageIdentifier(engine, &error);
 }
 
-int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, char* name) {
+int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, char* name, bool inDefaultSet) {
   char moduleName[CL_NAME_SIZE] = {};
   int32_t id = 0;
   int32_t error = LI_OK;
   liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
   if (error != LI_OK) return error;
   const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
-  known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName});
+  known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -90,15 +90,18 @@ int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
   const int32_t status = Rank(text, result);
 
   clCandidate candidates[LI_MAX_RESULTS] = {};
+  bool inDefaultSet[LI_MAX_RESULTS] = {};
   const int count = std::clamp<int>(result.NumLanguages, 0, LI_MAX_RESULTS);
   for (int i = 0; i < count; ++i) {
     const LanguageIDT& entry = result.Languages[i];
     const Known* known = Find(entry);
+    inDefaultSet[i] = known == nullptr || known->inDefaultSet;
     const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
     corvala::language::Describe(candidates[i], entry,
                                 known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED),
                                 known ? std::string_view(known->name) : cut);
   }
+  corvala::language::PreferDefaultSet(candidates, inDefaultSet, count);
   corvala::language::Judge(candidates, count, corvala::utf8::CountCharacters(text), invalid, verdict);
   return status;
 }

@@ -15,8 +15,9 @@ struct clIdentifier {
   clIdentifier(const clIdentifier&) = delete;
   clIdentifier& operator=(const clIdentifier&) = delete;
 
-  // Returns the engine's error code.
-  int32_t Open(const std::string& path, const std::string& iso6393, char* name);
+  // Returns the engine's error code. `inDefaultSet`: whether the language is
+  // in its catalog's default set (a module opened by path counts as in it).
+  int32_t Open(const std::string& path, const std::string& iso6393, char* name, bool inDefaultSet = true);
 
   // Returns LI_OK or the first engine error while counting the text.
   int32_t Identify(std::string_view text, clVerdict& verdict);
@@ -35,6 +36,7 @@ private:
   struct Known {
     std::string iso6393;
     std::string name;
+    bool inDefaultSet;
   };
   const Known* Find(const LanguageIDT& entry) const;
 

@@ -23,6 +23,17 @@ void Describe(clCandidate& candidate, const LanguageIDT& entry, std::string_view
   CopyField(candidate.name, name);
 }
 
+void PreferDefaultSet(clCandidate* candidates, const bool* inDefaultSet, int count) {
+  if (count < 2 || inDefaultSet[0]) return;
+  for (int i = 1; i < count; ++i) {
+    if (!inDefaultSet[i]) continue;
+    if (candidates[0].score - candidates[i].score < kOutsideDefaultLead * candidates[0].score) {
+      std::rotate(candidates, candidates + i, candidates + i + 1);
+    }
+    return;
+  }
+}
+
 void Judge(const clCandidate* candidates, int count, std::size_t characters, bool invalidUtf8, clVerdict& verdict) {
   std::memset(&verdict, 0, sizeof verdict);
   std::strcpy(verdict.language, CL_UNDETERMINED);

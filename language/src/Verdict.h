@@ -29,8 +29,22 @@ inline constexpr float kReliableMargin = 0.07f;
 // stored norm does not match its counts) is not to be trusted.
 inline constexpr float kMaxTrustedScore = 1.0f;
 
+// A language outside the default set (a minor relative such as Bosnian,
+// Scots or Asturian) must lead the best default-set candidate by this share
+// of its own score to be answered; within it, the default-set language is
+// answered. Chosen leave one source out with every module loaded
+// (docs/ACCURACY.md): the default set's languages gain a point, the others
+// lose two.
+inline constexpr float kOutsideDefaultLead = 0.01f;
+
 // One ranked language of the engine as a candidate.
 void Describe(clCandidate& candidate, const LanguageIDT& entry, std::string_view iso6393, std::string_view name);
+
+// Moves the best default-set candidate to the front of `candidates[0..count)`
+// (best first by score) when the best one is outside the default set and
+// leads it by less than kOutsideDefaultLead of its score; `inDefaultSet[i]`
+// tells candidate i's set. The order is otherwise kept.
+void PreferDefaultSet(clCandidate* candidates, const bool* inDefaultSet, int count);
 
 // Fills `verdict` from `candidates[0..count)`, best first (see clJudge).
 void Judge(const clCandidate* candidates, int count, std::size_t characters, bool invalidUtf8, clVerdict& verdict);

@@ -515,6 +515,41 @@ private slots:
     QCOMPARE(Result(), QStringLiteral("Language Identified: Russian"));
   }
 
+  // The wait cursor is up while a file is read and decoded (until the window
+  // takes the new text), down again afterwards, and down before a refused
+  // file's message is shown.
+  void loadingShowsTheBusyCursorUntilDone_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("text") << QStringLiteral("plain.txt") << EnglishText(300).toUtf8() << true;
+    QTest::newRow("RTF") << QStringLiteral("styled.rtf") << QByteArray("{\\rtf1 plain {\\b bold}}") << true;
+    QTest::newRow("not text") << QStringLiteral("program.txt") << QByteArray("MZ\x90\x00\x03\x00", 6) << false;
+  }
+
+  void loadingShowsTheBusyCursorUntilDone() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loads);
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, fileName, bytes);
+    QList<Qt::CursorShape> whileLoading;
+    const auto seen = [&] {
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      whileLoading << (cursor != nullptr ? cursor->shape() : Qt::ArrowCursor);
+    };
+    const QMetaObject::Connection taken = connect(form->RichEdit1, &toolkit::RichEdit::changed, this, seen);
+    toolkit::SetErrorMessageSink([&](const QString& message) {
+      errors << message;
+      seen();
+    });
+    OpenTextFile(path);
+    disconnect(taken);
+    QCOMPARE(whileLoading, QList<Qt::CursorShape>{loads ? Qt::WaitCursor : Qt::ArrowCursor});
+    QCOMPARE(errors.isEmpty(), loads);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
   void rtfKeepsBasicFormatting() {
     QTemporaryDir dir;
     OpenTextFile(WriteFile(dir, QStringLiteral("styled.rtf"), "{\\rtf1 plain {\\b bold} {\\i italic} {\\ul under}}"));

@@ -214,6 +214,48 @@ TEST_F(CatalogFixture, IdentifiesThroughTheCatalog) {
   EXPECT_EQ(broken.invalidUtf8, 1);
 }
 
+// With the fixture's default set (English, German), a language outside it
+// that leads the best default-set candidate by under kOutsideDefaultLead of
+// its score gives way to it; the rest of the order stays.
+TEST_F(CatalogFixture, PrefersTheDefaultSetInANearTie) {
+  const LanguageCatalog catalog(folder_.Path());
+  const float best = 0.5f;
+  const float within = best * (1 - lang::kOutsideDefaultLead / 2);
+  const float beyond = best * (1 - lang::kOutsideDefaultLead * 2);
+  constexpr int32_t english = 109, german = 99, german1901 = 98, nynorsk = 292, yue = 458;
+  const struct {
+    const char* what;
+    std::vector<std::pair<int32_t, float>> ranking;
+    std::vector<const char*> order;  // the verdict's candidates
+    bool reliable;
+  } cases[] = {
+      {"outside, narrowly ahead: the default-set language", {{nynorsk, best}, {english, within}}, {"eng", "nno"}, false},
+      {"outside, clearly ahead: kept", {{nynorsk, best}, {english, beyond}}, {"nno", "eng"}, false},
+      {"the default-set language leads: kept", {{english, best}, {nynorsk, within}}, {"eng", "nno"}, false},
+      {"the best default-set candidate moves past the others",
+       {{nynorsk, best}, {yue, best}, {english, within}}, {"eng", "nno", "yue"}, false},
+      {"a variant outside the set gives way to its standard form",
+       {{german1901, best}, {german, within}, {english, 0.1f}}, {"deu", "deu", "eng"}, true},
+      {"nothing from the default set: kept", {{nynorsk, best}, {yue, within}}, {"nno", "yue"}, false},
+  };
+  const std::string text(lang::kReliableCharacters, 'a');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LanguageIDListT ranking{};
+    for (const auto& [id, score] : c.ranking) {
+      LanguageIDT& entry = ranking.Languages[ranking.NumLanguages++];
+      entry.LanguageID = id;
+      entry.Score = score;
+    }
+    clVerdict verdict;
+    clJudgeRanking(&ranking, catalog.Handle(), text.data(), text.size(), &verdict);
+    ASSERT_EQ(verdict.candidateCount, static_cast<int32_t>(c.order.size()));
+    for (std::size_t i = 0; i < c.order.size(); ++i) EXPECT_STREQ(verdict.candidates[i].iso6393, c.order[i]) << i;
+    EXPECT_STREQ(verdict.language, c.order[0]);
+    EXPECT_EQ(verdict.reliable, c.reliable ? 1 : 0);
+  }
+}
+
 TEST(LanguageLayer, ErrorNamesAndScores) {
   for (int32_t code : {LI_OK, LI_ERROR_NO_MEMORY, LI_ERROR_BAD_CALL, LI_ERROR_MODULE_READ, LI_ERROR_MODULE_OPEN,
                        LI_ERROR_NO_LANGUAGE, CL_ERROR_NO_FOLDER, CL_ERROR_NO_MODULES, CL_ERROR_CATALOG,

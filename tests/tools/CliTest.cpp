@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -46,6 +47,45 @@ TEST(Cli, IdentifiesTheSampleTexts) {
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 1u);
     EXPECT_NE(r.lines[0].find(std::string("\t") + s.iso + "\t"), std::string::npos) << r.lines[0];
+  }
+}
+
+// Short everyday sentences, as a new user tries the tool: the default set,
+// and for those marked, every module too (where Low Saxon, Scots and
+// Asturian sit close to German, English and Spanish).
+TEST(Cli, AnswersEverydaySentences) {
+  const struct {
+    const char* iso;
+    const char* text;
+    bool alsoWithAll;
+  } cases[] = {
+      {"deu", "Guten Tag, wie geht es Ihnen heute?", true},
+      {"eng", "Good morning, how are you today? I hope the weather stays nice for the weekend.", true},
+      {"spa", "Buenos días, ¿cómo estás hoy? Espero que el tiempo siga bueno este fin de semana.", true},
+      {"glg", "Bo día, como estás hoxe? Espero que o tempo siga bo esta fin de semana.", true},
+      {"hrv", "Dobar dan, kako ste danas? Nadam se da će vrijeme ostati lijepo za vikend.", false},
+      {"slv", "Dober dan, kako ste danes? Upam, da bo vreme za konec tedna ostalo lepo.", true},
+      {"mkd", "Добар ден, како сте денес? Се надевам дека времето ќе остане убаво за викендот.", true},
+      {"lvs", "Labdien, kā jums šodien klājas? Es ceru, ka nedēļas nogalē laiks būs jauks.", true},
+      {"lit", "Laba diena, kaip jums šiandien sekasi? Tikiuosi, kad savaitgalį oras bus gražus.", true},
+      {"ekk", "Tere päevast, kuidas teil täna läheb? Loodan, et nädalavahetusel on ilus ilm.", true},
+      {"epo", "Bonan tagon, kiel vi fartas hodiaŭ? Mi esperas, ke la vetero restos bela dum la semajnfino.", true},
+      {"pes", "روز بخیر، امروز حال شما چطور است؟ امیدوارم هوا در آخر هفته خوب بماند.", false},
+      {"cmn", "你好，你今天怎么样？我希望周末的天气一直很好。", false},
+  };
+  std::string input;
+  for (const auto& c : cases) input += nlohmann::json{{"text", c.text}}.dump() + "\n";
+  const Result chosen = RunTool("identify --jsonl", input);
+  const Result all = RunTool("identify --jsonl --all", input);
+  ASSERT_EQ(chosen.status, 0) << chosen.err;
+  ASSERT_EQ(all.status, 0) << all.err;
+  ASSERT_EQ(chosen.lines.size(), std::size(cases));
+  ASSERT_EQ(all.lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(nlohmann::json::parse(chosen.lines[i])["lang"], cases[i].iso) << cases[i].text;
+    if (cases[i].alsoWithAll) {
+      EXPECT_EQ(nlohmann::json::parse(all.lines[i])["lang"], cases[i].iso) << cases[i].text;
+    }
   }
 }
 

@@ -139,6 +139,36 @@ TEST(FilterFaults, ALargeFileArgumentIsReadInPieces) {
   EXPECT_NE(r.lines[0].find("/big\t"), std::string::npos) << r.lines[0];
 }
 
+// A line that does not fit in the address space the tool may use is
+// answered as unreadable, and the lines around it as usual.
+TEST(FilterFaults, ALineLongerThanMemoryCostsOnlyItself) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+  const std::string before = Prefix(Sample("english"), 150);
+  const std::string after = Prefix(Sample("german"), 150);
+  const struct {
+    const char* mode;
+    std::string opening, closing;  // around the text of each line
+    std::string message;
+    std::string unreadable;        // the answer for the long line
+  } cases[] = {
+      {"--lines", "", "", "stdin:2: a line of 100000000 bytes, too long to hold in memory", "und\t\t0.0000\tunreliable"},
+      {"--jsonl", "{\"text\":\"", "\"}", "stdin:2: a line of 100000011 bytes, too long to hold in memory",
+       R"({"lang":"und","name":"","score":0,"reliable":false,"error":"a line of 100000011 bytes, too long to hold in memory"})"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Shell("{ head -n 1 $D/in; printf '%s' '" + c.opening + "'; head -c 100000000 /dev/zero | tr '\\0' a;"
+                           " printf '%s\\n' '" + c.closing + "'; tail -n 1 $D/in; } > $D/long;"
+                           "ulimit -v 60000; $T identify " + c.mode + " -j 2 < $D/long",
+                           c.opening + before + c.closing + "\n" + c.opening + after + c.closing + "\n");
+    EXPECT_EQ(r.status, 1) << c.mode << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.mode << ": " << r.err;
+    ASSERT_EQ(r.lines.size(), 3u) << c.mode << ": " << r.err;
+    EXPECT_NE(r.lines[0].find("eng"), std::string::npos) << c.mode << ": " << r.lines[0];
+    EXPECT_EQ(r.lines[1], c.unreadable) << c.mode;
+    EXPECT_NE(r.lines[2].find("deu"), std::string::npos) << c.mode << ": " << r.lines[2];
+  }
+}
+
 // Removing a module while workers load: whichever worker misses it, every
 // answer is one thread's answer, with the module or without it.
 TEST(FilterFaults, AModuleRemovedDuringStartUpNeverMixesAnswers) {
@@ -250,6 +280,10 @@ TEST(FilterFaults, JsonLinesFieldsNeverOverwriteOrVanish) {
   } cases[] = {
       {"a field of the same name", "", clash, clash, "already has a \"lang\" field", 1},
       {"the same, with a prefix", "--prefix lid_", clash, clash.substr(0, clash.size() - 1) + ",\"lid_lang\":\"eng\"...", "", 0},
+      {"the same, errors in band", "--in-band-errors", clash,
+       R"({"lang":"und","name":"","score":0,"reliable":false,"error":"the object already has a \"lang\" field","input":)" +
+           nlohmann::json(clash).dump() + "}",
+       "already has a \"lang\" field", 0},
       {"not an object", "", "[1, 2]",
        R"({"lang":"und","name":"","score":0,"reliable":false,"error":"not a JSON object","input":"[1, 2]"})",
        "stdin:1: not a JSON object", 1},

@@ -84,12 +84,14 @@ typedef struct clVerdict {
   char name[CL_NAME_SIZE];      /* name of the answer's language; "" for und */
   float score;                  /* the answer's score; 0 for und */
   float margin;                 /* the best candidate's lead over the next candidate of
-                                   another language (its whole score when there is none) */
+                                   another language (its whole score when there is none);
+                                   negative when a default-set language was preferred
+                                   (see clJudgeRanking) */
   int32_t reliable;             /* 1 when the answer can be trusted, else 0 */
   int32_t invalidUtf8;          /* 1 when invalid UTF-8 was read as U+FFFD */
   int32_t characters;           /* characters (code points) in the text, saturating */
   int32_t candidateCount;       /* 0 to LI_MAX_RESULTS: languages with any trigram in common */
-  clCandidate candidates[LI_MAX_RESULTS]; /* best first */
+  clCandidate candidates[LI_MAX_RESULTS]; /* best first (see clJudgeRanking) */
 } clVerdict;
 
 typedef struct clCatalog clCatalog;
@@ -290,7 +292,12 @@ CL_EXPORT void clJudge(const clCandidate* candidates, int32_t count, size_t char
  * its own identifier, for the `length` bytes of UTF-8 `text` it analysed.
  * Each ranked language's ISO 639-3 code and full name come from `catalog`
  * by its identifier (NULL catalog, or an identifier it lacks: "und" and the
- * ranking's name). Then as clJudge. */
+ * ranking's name). When the best candidate is outside the catalog's default
+ * set and leads the best default-set candidate by less than 1% of its score,
+ * that default-set language comes first and is the answer (never reliable):
+ * with every module loaded, a minor relative (Scots, Bosnian, Asturian) then
+ * takes fewer of its major neighbour's answers. clIdentify does the same
+ * for languages opened from a catalog. Then as clJudge. */
 CL_EXPORT void clJudgeRanking(const LanguageIDListT* ranking, const clCatalog* catalog, const char* text,
                               size_t length, clVerdict* verdict);
 

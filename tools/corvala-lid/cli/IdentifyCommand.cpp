@@ -57,8 +57,9 @@ constexpr std::size_t kBatchBytes = 4 << 20;
 
 // One document as read, before identification.
 struct Document {
-  std::string label;  // file name, or "file:line", for messages
-  std::string input;  // Files: the path; Lines: the text; JsonLines: the line as read
+  std::string label;    // file name, or "file:line", for messages
+  std::string input;    // Files: the path; Lines: the text; JsonLines: the line as read
+  std::string problem;  // why the document could not be read ("" when it was)
 };
 
 // One worker's identifier: the language layer's for texts in memory, the
@@ -250,7 +251,11 @@ private:
       std::string line;
       std::size_t number = 1;
       for (; !out_.Failed() && reader.Next(line); ++number) {
-        Queue(Document{name + ":" + std::to_string(number), std::move(line)});
+        std::string problem;
+        if (reader.TooLong()) {
+          problem = "a line of " + std::to_string(reader.TooLongBytes()) + " bytes, too long to hold in memory";
+        }
+        Queue(Document{name + ":" + std::to_string(number), std::move(line), std::move(problem)});
       }
       if (!reader.Error().empty()) problem = (number == 1 ? "cannot read the file: " : "read error: ") + reader.Error();
       if (!standardInput) ::close(fd);
@@ -339,13 +344,15 @@ private:
 
   Outcome Identify(Document& doc, Worker& worker) const {
     Outcome outcome;
-    std::string problem;   // the document could not be read: answered und
+    std::string problem = doc.problem;  // the document could not be read: answered und
     int32_t engineError = LI_OK;
     clVerdict verdict = Undetermined();
     LanguageIdentifier::Spans runs;
     const JsonLine* json = nullptr;
     JsonLine parsed;
-    if (StreamsFiles()) {
+    if (!problem.empty()) {
+      // Nothing of it to identify.
+    } else if (StreamsFiles()) {
       const FileDocument file = IdentifyFile(doc.input, *worker.files);
       problem = file.problem;
       engineError = file.engineError;
@@ -376,12 +383,19 @@ private:
     std::string warning = json != nullptr ? parsed.warning : "";
     if (verdict.invalidUtf8 != 0 && warning.empty()) warning = "invalid UTF-8; undecodable bytes read as U+FFFD";
     if (json != nullptr && !json->clash.empty()) {
-      // The tool's fields would repeat one the line has: the line goes out
-      // as it came, and the run fails, so that the clash is never missed.
-      outcome.message = "corvala-lid: " + doc.label + ": the object already has a \"" + json->clash +
-                        "\" field; name the added fields with --prefix\n";
-      outcome.line = doc.input;
-      outcome.toolFault = true;
+      // The tool's fields would repeat one the line has, so none is added to
+      // it. In band, the line travels whole in the "input" field of a new
+      // answer that names the clash; otherwise it goes out as it came and the
+      // run fails, so that the clash is never missed.
+      const std::string clash = "the object already has a \"" + json->clash + "\" field";
+      outcome.message = "corvala-lid: " + doc.label + ": " + clash + "; name the added fields with --prefix\n";
+      if (args_.inBand) {
+        outcome.line = Format(doc, Undetermined(), clash, nullptr);
+        outcome.badRecord = true;
+      } else {
+        outcome.line = doc.input;
+        outcome.toolFault = true;
+      }
       return outcome;
     }
     if (problem.empty() && engineError != LI_OK) problem = std::string("the engine failed: ") + clErrorName(engineError);

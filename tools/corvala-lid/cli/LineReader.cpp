@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace corvala::cli {
 
@@ -31,23 +32,71 @@ bool LineReader::Fill() {
   return got > 0;
 }
 
-bool LineReader::Next(std::string& line) {
-  while (true) {
-    const char* newline = static_cast<const char*>(
-        std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_));
+// Called when the line starting at start_ cannot be held: its bytes are let
+// go of and the input is read on, a piece at a time, to the line's end
+// (`lineEnd`, the index of its "\n" in buffer_, when it is already there).
+void LineReader::SkipLongLine(std::size_t lineEnd) {
+  tooLong_ = true;
+  if (lineEnd != std::string::npos) {
+    tooLongBytes_ = lineEnd - start_;
+    start_ = scanned_ = lineEnd + 1;
+    return;
+  }
+  tooLongBytes_ = buffer_.size() - start_;
+  std::string().swap(buffer_);
+  start_ = scanned_ = 0;
+  char piece[kPieceBytes];
+  while (!ended_) {
+    ssize_t got = 0;
+    do {
+      got = ::read(descriptor_, piece, sizeof piece);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) error_ = std::strerror(errno);
+    if (got <= 0) {
+      ended_ = true;
+      break;
+    }
+    const auto* newline = static_cast<const char*>(std::memchr(piece, '\n', static_cast<std::size_t>(got)));
     if (newline != nullptr) {
-      const std::size_t end = static_cast<std::size_t>(newline - buffer_.data());
-      line.assign(buffer_, start_, end - start_);
-      start_ = scanned_ = end + 1;
+      tooLongBytes_ += static_cast<std::size_t>(newline - piece);
+      buffer_.assign(newline + 1, static_cast<std::size_t>(piece + got - (newline + 1)));
       break;
     }
-    scanned_ = buffer_.size();
-    if (ended_ || !Fill()) {
-      if (start_ == buffer_.size()) return false;
-      line.assign(buffer_, start_, buffer_.size() - start_);
-      start_ = scanned_ = buffer_.size();
-      break;
+    tooLongBytes_ += static_cast<std::size_t>(got);
+  }
+}
+
+bool LineReader::Next(std::string& line) {
+  tooLong_ = false;
+  try {
+    while (true) {
+      const char* newline = static_cast<const char*>(
+          std::memchr(buffer_.data() + scanned_, '\n', buffer_.size() - scanned_));
+      if (newline != nullptr) {
+        const std::size_t end = static_cast<std::size_t>(newline - buffer_.data());
+        try {
+          line.assign(buffer_, start_, end - start_);
+        } catch (const std::bad_alloc&) {
+          SkipLongLine(end);
+          break;
+        }
+        start_ = scanned_ = end + 1;
+        break;
+      }
+      scanned_ = buffer_.size();
+      if (ended_ || !Fill()) {
+        if (start_ == buffer_.size()) return false;
+        line.assign(buffer_, start_, buffer_.size() - start_);
+        start_ = scanned_ = buffer_.size();
+        break;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    SkipLongLine(std::string::npos);
+  }
+  if (tooLong_) {
+    line.clear();
+    return true;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;

@@ -16,12 +16,19 @@ public:
   // The next line without its "\n" (a "\r" before it is removed too); a last
   // line without "\n" counts. False at the end of the input or on a read
   // error (then Error() says why).
+  //
+  // A line too long for the memory there is is skipped to its end: `line` is
+  // then empty, TooLong() true and TooLongBytes() its length, and the lines
+  // after it are read as usual.
   bool Next(std::string& line);
 
+  bool TooLong() const { return tooLong_; }
+  std::size_t TooLongBytes() const { return tooLongBytes_; }
   const std::string& Error() const { return error_; }
 
 private:
   bool Fill();
+  void SkipLongLine(std::size_t lineEnd);
 
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   int descriptor_;
@@ -30,6 +37,8 @@ private:
   std::size_t start_ = 0;    // first byte of the next line in buffer_
   std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no "\n"
   bool ended_ = false;
+  bool tooLong_ = false;
+  std::size_t tooLongBytes_ = 0;
   std::string error_;
 };
 
