@@ -1,30 +1,47 @@
-// What finding runs costs next to identifying the same text as one document:
-// German sample text of 200, 1,000 and 10,000 characters, and the same
-// lengths of alternating English and German paragraphs, against the default
-// set.
+// What finding runs costs next to identifying the same text as one document,
+// against the default set: German text of 200, 1,000 and 10,000 characters,
+// and the same lengths of German and English paragraphs in turn.
+//
+// usage: span_bench DIR [benchmark options], where DIR holds german.txt and
+// english.txt, a paragraph a line (bench/spans/speed.sh writes them from the
+// declarations). Text that repeats itself is no measure here: identifying a
+// text whole costs what its distinct trigrams cost, finding runs what all
+// of its characters cost.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Utf8.h"
 #include "corvala/language.hpp"
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::string textDirectory;
+
+std::vector<std::string> Paragraphs(const std::string& name) {
+  std::ifstream in(textDirectory + "/" + name);
+  std::vector<std::string> paragraphs;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) paragraphs.push_back(line);
+  }
+  return paragraphs;
 }
 
-// `characters` code points of the samples, one after another.
+// The first `characters` code points of the German paragraphs, or of German
+// and English paragraphs in turn; empty when the paragraphs run out first.
 std::string Text(bool mixed, std::size_t characters) {
-  const std::string german = ReadAll(std::string(CORVALA_SAMPLES_DIR) + "/german.txt");
-  const std::string english = ReadAll(std::string(CORVALA_SAMPLES_DIR) + "/english.txt");
+  const std::vector<std::string> german = Paragraphs("german.txt");
+  const std::vector<std::string> english = Paragraphs("english.txt");
   std::string text;
   for (std::size_t i = 0; corvala::utf8::CountCharacters(text) < characters; ++i) {
-    text += (mixed && i % 2 == 1) ? english : german;
+    const std::vector<std::string>& from = (mixed && i % 2 == 1) ? english : german;
+    const std::size_t paragraph = mixed ? i / 2 : i;
+    if (paragraph >= from.size()) return {};
+    text += from[paragraph];
     text += '\n';
   }
   std::size_t end = 0;
@@ -45,22 +62,28 @@ corvala::LanguageIdentifier& DefaultSet() {
   return identifier;
 }
 
+std::string Prepared(benchmark::State& state) {
+  const bool mixed = state.range(0) == 1;
+  std::string text = Text(mixed, static_cast<std::size_t>(state.range(1)));
+  if (text.empty()) state.SkipWithError("not enough text in the paragraph files");
+  state.SetLabel(mixed ? "mixed" : "german");
+  return text;
+}
+
 void BM_IdentifyWhole(benchmark::State& state) {
-  const std::string text = Text(state.range(0) == 1, static_cast<std::size_t>(state.range(1)));
+  const std::string text = Prepared(state);
   for (auto _ : state) {
     const clVerdict verdict = DefaultSet().Identify(text);
     benchmark::DoNotOptimize(verdict.score);
   }
-  state.SetLabel(state.range(0) == 1 ? "mixed" : "german");
 }
 
 void BM_FindSpans(benchmark::State& state) {
-  const std::string text = Text(state.range(0) == 1, static_cast<std::size_t>(state.range(1)));
+  const std::string text = Prepared(state);
   for (auto _ : state) {
     const auto found = DefaultSet().FindSpans(text);
     benchmark::DoNotOptimize(found.runs.size());
   }
-  state.SetLabel(state.range(0) == 1 ? "mixed" : "german");
 }
 
 BENCHMARK(BM_IdentifyWhole)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
@@ -68,4 +91,14 @@ BENCHMARK(BM_FindSpans)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchma
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: span_bench DIR [benchmark options]  (DIR holds german.txt and english.txt)\n");
+    return 2;
+  }
+  textDirectory = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

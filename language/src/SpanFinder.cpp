@@ -1,14 +1,16 @@
 #include "SpanFinder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace corvala::language {
 
 namespace {
 
-// Cells labelled in one pass of the dynamic programme: about 512 KB of text.
-constexpr std::size_t kCellsPerBlock = 32768;
+// Coarse cells labelled in one pass of the dynamic programme: about 512 KB
+// of text.
+constexpr std::size_t kCellsPerBlock = 8192;
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
@@ -22,28 +24,27 @@ struct Piece {
   std::size_t Characters() const { return charEnd - charBegin; }
 };
 
-// Cuts up to `limit` cells of about `target` characters from byte `begin`
-// (character `charBegin`) on, each ending after a run of white space. A line
-// break ends a cell that is half full already; text without spaces (Chinese,
-// Japanese, Thai) is cut after twice the target. A short tail of the text
-// joins the cell before it.
-std::vector<Piece> CutCells(std::string_view text, std::size_t begin, std::size_t charBegin, std::size_t target,
-                            std::size_t limit) {
+// Cuts up to `limit` cells of about `target` characters from the start of
+// `from` on, each ending after a run of white space. A line break ends a cell
+// that is half full already; text without spaces (Chinese, Japanese, Thai) is
+// cut after twice the target. A short tail of `from` joins the cell before it.
+std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
   std::vector<Piece> cells;
-  Piece cell{begin, begin, charBegin, charBegin};
-  std::size_t characters = charBegin;
-  std::size_t i = begin;
-  while (i < text.size() && cells.size() < limit) {
+  Piece cell{from.begin, from.begin, from.charBegin, from.charBegin};
+  std::size_t characters = from.charBegin;
+  std::size_t i = from.begin;
+  const std::size_t end = from.end;
+  while (i < end && cells.size() < limit) {
     const bool space = IsSpace(text[i]);
     const bool lineBreak = text[i] == '\n';
     std::size_t next = i + 1;
-    while (next < text.size() && IsContinuation(text[next])) ++next;
+    while (next < end && IsContinuation(text[next])) ++next;
     ++characters;
     i = next;
     const std::size_t inCell = characters - cell.charBegin;
     bool cut = false;
     if (space && (inCell >= target || (lineBreak && 2 * inCell >= target))) {
-      while (i < text.size() && IsSpace(text[i])) {
+      while (i < end && IsSpace(text[i])) {
         ++i;
         ++characters;
       }
@@ -51,14 +52,14 @@ std::vector<Piece> CutCells(std::string_view text, std::size_t begin, std::size_
     } else if (inCell >= 2 * target) {
       cut = true;
     }
-    if (cut || i == text.size()) {
+    if (cut || i == end) {
       cell.end = i;
       cell.charEnd = characters;
       cells.push_back(cell);
       cell = Piece{i, i, characters, characters};
     }
   }
-  if (i == text.size() && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
     cells[cells.size() - 2].end = cells.back().end;
     cells[cells.size() - 2].charEnd = cells.back().charEnd;
     cells.pop_back();
@@ -117,6 +118,29 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
     label = from[c * k + label];
   }
   return labels;
+}
+
+// Whether each coarse cell is to be cut into fine cells: where its label
+// differs from a neighbour's (a boundary lies in it or next to it), where
+// its best language is not its label, and where another language scores
+// within `doubtRatio` of its label's score (a short run may hide in it).
+std::vector<bool> CellsToRefine(const std::vector<std::string>& labels, const std::vector<Ranking>& rankings,
+                                double doubtRatio) {
+  std::vector<bool> refine(labels.size(), false);
+  for (std::size_t c = 0; c < labels.size(); ++c) {
+    if ((c > 0 && labels[c - 1] != labels[c]) || (c + 1 < labels.size() && labels[c + 1] != labels[c])) {
+      refine[c] = true;
+      continue;
+    }
+    const std::vector<RankedLanguage>& ranked = rankings[c].languages;
+    if (ranked.empty()) continue;
+    if (ranked.front().lang != labels[c]) {
+      refine[c] = true;
+      continue;
+    }
+    refine[c] = ranked.size() >= 2 && ranked[1].score >= doubtRatio * ranked.front().score;
+  }
+  return refine;
 }
 
 std::string_view Text(std::string_view text, const Piece& piece) {
@@ -180,15 +204,42 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   std::vector<Span> labelled;
   std::size_t position = 0;
   std::size_t characters = 0;
-  const std::size_t target = std::max<std::size_t>(options.cellCharacters, 1);
-  while (position < text.size()) {
-    const std::vector<Piece> cells = CutCells(text, position, characters, target, kCellsPerBlock);
-    position = cells.back().end;
-    characters = cells.back().charEnd;
-    if (labelled.empty() && position == text.size() && cells.size() < 2) break;  // one cell: one run
+  const std::size_t fineTarget = std::max<std::size_t>(options.cellCharacters, 1);
+  const std::size_t coarseTarget = std::max(options.coarseCharacters, fineTarget);
+  const auto rank = [&](const std::vector<Piece>& cells) {
     std::vector<Ranking> rankings;
     rankings.reserve(cells.size());
     for (const Piece& cell : cells) rankings.push_back(identifier.Rank(Text(text, cell)));
+    return rankings;
+  };
+  while (position < text.size()) {
+    const std::vector<Piece> coarse =
+        CutCells(text, Piece{position, text.size(), characters, characters}, coarseTarget, kCellsPerBlock);
+    position = coarse.back().end;
+    characters = coarse.back().charEnd;
+    std::vector<Piece> cells;
+    std::vector<Ranking> rankings;
+    if (labelled.empty() && position == text.size() && coarse.size() < 2) {
+      // A text of one coarse cell goes straight to the fine cells.
+      cells = CutCells(text, coarse.front(), fineTarget, SIZE_MAX);
+      if (cells.size() < 2) break;  // one cell: one run
+      rankings = rank(cells);
+    } else {
+      std::vector<Ranking> coarseRankings = rank(coarse);
+      const std::vector<bool> refine = CellsToRefine(LabelCells(coarse, coarseRankings, options), coarseRankings,
+                                                     options.doubtRatio);
+      for (std::size_t c = 0; c < coarse.size(); ++c) {
+        if (!refine[c]) {
+          cells.push_back(coarse[c]);
+          rankings.push_back(std::move(coarseRankings[c]));
+          continue;
+        }
+        const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
+        std::vector<Ranking> fineRankings = rank(fine);
+        cells.insert(cells.end(), fine.begin(), fine.end());
+        for (Ranking& ranking : fineRankings) rankings.push_back(std::move(ranking));
+      }
+    }
     const std::vector<std::string> labels = LabelCells(cells, rankings, options);
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (!labelled.empty() && labelled.back().answer.lang == labels[c]) {

@@ -1,12 +1,18 @@
 // Runs of one language in a mixed text: which languages, where, and how much
 // of the text each holds.
 //
-// The text is cut into cells of a few words, and every cell is ranked as a
-// document of its own. A dynamic programme then labels the cells with
-// languages, paying a fixed cost for every change of language, so that a run
-// changes language only where the cells' evidence outweighs that cost. Each run is finally identified as a whole, so that its
-// language, score and reliability are those of a document-level answer, and a
-// text of one language gives one run with exactly the document's answer.
+// The text is cut into cells of a few words, each ranked as a document of
+// its own, and a dynamic programme labels the cells with languages, paying a
+// fixed cost for every change of language, so that a run changes language
+// only where the cells' evidence outweighs that cost. The cells come in two
+// sizes: a first pass labels coarse cells, and only those where the language
+// may change (a change of label next to them, a best language other than
+// their label, a second language close behind) are cut into fine cells and
+// ranked again before the final labelling; a ranking costs about as much for
+// a few words as for a line, so most of the text is ranked once, in coarse
+// cells. Each run is finally identified as a whole, so that its language,
+// score and reliability are those of a document-level answer, and a text of
+// one language gives one run with exactly the document's answer.
 #pragma once
 
 #include <cstddef>
@@ -73,16 +79,22 @@ struct SpanResult {
   std::vector<LanguageShare> languages;  // largest share first
 };
 
-// Chosen on synthetic mixed documents of held-out declaration text, among
-// cells of 12 to 32 characters and switch costs of 8 to 24: smaller cells
-// and cheaper switches find shorter runs and closer boundaries, but split
-// one-language texts more often (docs/ACCURACY.md).
+// Chosen with the default set on synthetic mixed documents of held-out
+// declaration text (docs/ACCURACY.md): smaller cells and cheaper switches
+// find shorter runs and closer boundaries but split one-language texts more
+// often; larger coarse cells cost less but let more short runs go unseen.
 struct SpanOptions {
   // Characters in a cell: the finest step of a boundary.
   std::size_t cellCharacters = 16;
+  // Characters in a cell of the first pass, which is cut into cells of
+  // cellCharacters only where the language may change.
+  std::size_t coarseCharacters = 64;
+  // A coarse cell where a second language scores at least this fraction of
+  // the best is cut into fine cells.
+  double doubtRatio = 0.9;
   // The cost of changing language, in characters of full evidence: a run
   // must be worth about twice this to be called.
-  double switchCost = 16.0;
+  double switchCost = 15.0;
   // A language missing from a cell's ranking is scored as this fraction of
   // the highest score it may have.
   double missingFactor = 0.8;

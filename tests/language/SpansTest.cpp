@@ -94,6 +94,29 @@ TEST(Spans, TwoLanguageParagraphsGiveTwoRunsAndTheirShares) {
   }
 }
 
+// Most of a text is labelled in coarse cells; a run that fills about two of
+// them inside another language is still found, with its boundaries placed
+// by the fine cells.
+TEST(Spans, ARunInsideAnotherLanguageIsFoundWhereItLies) {
+  const std::string english = Sample("english");
+  const std::string before = english.substr(0, english.find(' ', english.size() / 2) + 1);
+  const std::string german = "Kinder kommen mit ihren Eltern, um Bilderb\xc3\xbc" "cher auszuleihen, Studenten suchen "
+                             "einen ruhigen Platz am Fenster. ";
+  const std::string text = before + german + english.substr(before.size());
+  const auto found = DefaultSet().FindSpans(text);
+  ExpectRunsTile(text, found.runs);
+  ASSERT_EQ(found.runs.size(), 3u);
+  EXPECT_STREQ(found.runs[0].language, "eng");
+  EXPECT_STREQ(found.runs[1].language, "deu");
+  EXPECT_STREQ(found.runs[2].language, "eng");
+  constexpr long kBoundarySlack = 24;
+  const long germanBegin = static_cast<long>(Characters(before));
+  const long germanEnd = germanBegin + static_cast<long>(Characters(german));
+  EXPECT_LE(std::abs(static_cast<long>(found.runs[1].charStart) - germanBegin), kBoundarySlack);
+  EXPECT_LE(std::abs(static_cast<long>(found.runs[1].charEnd) - germanEnd), kBoundarySlack);
+  EXPECT_TRUE(found.mixed);
+}
+
 // Long texts are labelled a block of cells at a time: offsets and runs go
 // on across the blocks (the first block ends within the English).
 TEST(Spans, LongTextsKeepTheirOffsetsAcrossBlocks) {
