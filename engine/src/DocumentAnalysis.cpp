@@ -10,7 +10,6 @@ namespace corvala {
 namespace {
 
 constexpr uint32_t kCharactersPerNgram = 3;
-constexpr float kLowestScoreStart = 20000.0f;
 constexpr std::size_t kNameBytesCleared = 25;
 
 void FillEntry(LanguageIDT& entry, float score, const char* name, int32_t languageID) {
@@ -112,16 +111,17 @@ std::size_t CountBytes(LangIDHashTableT& document, const unsigned char* text, ui
       slot = Probe(slots, size, maxProbes, modulo(hash), hash);
     }
     if (slot == nullptr) continue;  // this one occurrence goes uncounted
+    // The slot is this trigram's or empty (count 0); no branch on which, as
+    // text mixes the two unpredictably. Only a slot holding the trigram can
+    // be at the limit, where the count and the norm stay.
     const uint32_t before = slot->Count;
-    if (slot->Hash != hash) {
-      slot->Hash = hash;
-    } else if (before == kMaxCount) {
-      continue;  // a count at the limit stays, and so does the norm
-    }
-    countUp(before);
+    if (before == kMaxCount) continue;
+    slot->Hash = hash;
     slot->Count = static_cast<uint16_t>(before + 1);
+    countUp(before);
     if constexpr (kRecord) {
-      if (before == 0) added[addedCount++] = static_cast<uint32_t>(slot - slots);
+      added[addedCount] = static_cast<uint32_t>(slot - slots);  // kept only for a slot that was empty
+      addedCount += before == 0 ? 1 : 0;
     }
   }
   return addedCount;

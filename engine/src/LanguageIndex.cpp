@@ -226,34 +226,63 @@ void LanguageIndex::FlushDenseSums() {
 }
 
 void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) const {
+  // The best four are kept here as scores and positions, filled and
+  // replaced as AddCandidate fills and replaces the list's entries, and
+  // written to the list at the end: an entry's fields depend only on the
+  // language that holds it last, so only those names are copied.
+  struct Held {
+    float score;
+    std::size_t language;
+  };
+  Held held[LI_MAX_RESULTS];
+  const auto lowestHeld = [&held] {  // as LowestScore finds it in a full list
+    float lowest = kLowestScoreStart;
+    for (const Held& entry : held) {
+      if (entry.score < lowest) lowest = entry.score;
+    }
+    return lowest;
+  };
+
   // The list takes the first languages whatever their scores. After that an
   // offer changes it only when its score beats the list's lowest, and a
   // language without a shared trigram scores 0, which never does (scores
   // are never negative: dot products and document norms are not).
   const std::size_t first = std::min<std::size_t>(languages_.size(), LI_MAX_RESULTS);
   for (std::size_t l = 0; l < first; ++l) {
-    const Language& language = languages_[l];
-    AddCandidate(list, CosineScore(dots_[l], document.Norm, language.norm), language.name, language.id);
+    held[l] = {CosineScore(dots_[l], document.Norm, languages_[l].norm), l};
   }
-  //
-  // A score is formed exactly only where an upper estimate of it, the dot
-  // product times the two norms' inverse roots (no square root or division
-  // per language), reaches the lowest score: an estimate below it proves the
-  // exact score no higher, as the score rounds the same quotient to a float
-  // and the lowest score is a float. A document norm that is not a positive
-  // finite number gives an infinite estimate: every score is then exact.
-  const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
-  float lowest = LowestScore(list);
-  for (std::size_t l = first; l < languages_.size(); ++l) {
-    if (dots_[l] == 0) continue;
-    const Language& language = languages_[l];
-    if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
-      continue;
+  if (first == LI_MAX_RESULTS) {
+    // A score is formed exactly only where an upper estimate of it, the dot
+    // product times the two norms' inverse roots (no square root or division
+    // per language), reaches the lowest score: an estimate below it proves
+    // the exact score no higher, as the score rounds the same quotient to a
+    // float and the lowest score is a float. A document norm that is not a
+    // positive finite number gives an infinite estimate: every score is
+    // then exact.
+    const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
+    float lowest = lowestHeld();
+    for (std::size_t l = first; l < languages_.size(); ++l) {
+      if (dots_[l] == 0) continue;
+      const Language& language = languages_[l];
+      if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
+        continue;
+      }
+      const float score = CosineScore(dots_[l], document.Norm, language.norm);
+      if (lowest >= score) continue;  // as AddCandidate decides
+      // The first entry holding the lowest score gives way (none does when
+      // every score is not a number, and the list stays).
+      for (Held& entry : held) {
+        if (entry.score == lowest) {
+          entry = {score, l};
+          break;
+        }
+      }
+      lowest = lowestHeld();
     }
-    const float score = CosineScore(dots_[l], document.Norm, language.norm);
-    if (lowest >= score) continue;  // as AddCandidate decides
-    AddCandidate(list, score, language.name, language.id);
-    lowest = LowestScore(list);
+  }
+  for (std::size_t i = 0; i < first; ++i) {
+    const Language& language = languages_[held[i].language];
+    AddCandidate(list, held[i].score, language.name, language.id);
   }
 }
 
