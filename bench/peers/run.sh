@@ -10,8 +10,10 @@
 # lines (`identify --jsonl -j 1`, start-up and module loading included),
 # with the default set and with every module (`--all`); the peers run in
 # one Node.js process after a warm-up pass. Both are timed by the wall
-# clock and by the CPU time they used; the last column is the wall-clock
-# rate over CLD2's in the same run.
+# clock and by the CPU time they used, the fastest of three timings
+# (CORVALA_PEERS_TIMINGS); the last column is the wall-clock rate over
+# CLD2's in the same run. CORVALA_PEERS_REUSE=1 keeps the modules and
+# documents of an earlier run; CORVALA_PEERS_LENGTHS picks the lengths.
 #
 # usage: bench/peers/run.sh [PEER...]   (prints one Markdown table)
 #   PEER: franc, franc-all, cld2, eld, tinyld (default: all of them)
@@ -38,9 +40,15 @@ for n in $lengths; do
   for setup in "-j 1" "-j 1 --all"; do
     # shellcheck disable=SC2086  # the setup is several words
     "$tool" identify --lines --json $setup --modules "$work/modules" < "$docs.txt" > "$docs.answers"
-    # shellcheck disable=SC2086
-    /usr/bin/time -f "%e %U %S" -o "$work/time" \
-      "$tool" identify --jsonl $setup --modules "$work/modules" < "$docs.timed.jsonl" > /dev/null
+    # The fastest of several runs (as for the peers): on a shared machine the
+    # others measure the neighbours too.
+    : > "$work/times"
+    for run in $(seq "${CORVALA_PEERS_TIMINGS:-3}"); do
+      # shellcheck disable=SC2086
+      /usr/bin/time -f "%e %U %S" -o "$work/time" \
+        "$tool" identify --jsonl $setup --modules "$work/modules" < "$docs.timed.jsonl" > /dev/null
+      cat "$work/time" >> "$work/times"
+    done
     # Accuracy from the best candidate, as for the peers (und abstains).
     node -e '
       const fs = require("fs");
@@ -49,11 +57,13 @@ for n in $lengths; do
       const answers = fs.readFileSync(outPath, "utf8").split("\n").slice(0, docs.length)
         .map((l) => (JSON.parse(l).candidates[0] || {}).iso639_3);
       const right = answers.filter((a, i) => a === docs[i].iso).length;
-      const [wall, user, system] = fs.readFileSync(timePath, "utf8").trim().split(" ").map(Number);
+      const times = fs.readFileSync(timePath, "utf8").trim().split("\n").map((l) => l.split(" ").map(Number));
+      const wall = Math.min(...times.map((t) => t[0]));
+      const cpu = Math.min(...times.map((t) => t[1] + t[2]));
       const timed = docs.length * repeats;
       console.log(JSON.stringify({ tool: `corvala-lid ${setup}`, n: Number(n), documents: docs.length,
-        accuracy: right / docs.length, perSecond: timed / wall, perCpuSecond: timed / (user + system) }));
-    ' "$docs.jsonl" "$docs.answers" "$work/time" "$setup" "$n" "$repeats" >> "$results"
+        accuracy: right / docs.length, perSecond: timed / wall, perCpuSecond: timed / cpu }));
+    ' "$docs.jsonl" "$docs.answers" "$work/times" "$setup" "$n" "$repeats" >> "$results"
   done
   node bench/peers/peers.mjs "$docs.jsonl" "$repeats" "$@" |
     node -e 'for (const l of require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean))

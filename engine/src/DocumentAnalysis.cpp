@@ -1,5 +1,6 @@
 #include "DocumentAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -9,7 +10,6 @@ namespace corvala {
 namespace {
 
 constexpr uint32_t kCharactersPerNgram = 3;
-constexpr float kLowestScoreStart = 20000.0f;
 constexpr std::size_t kNameBytesCleared = 25;
 
 void FillEntry(LanguageIDT& entry, float score, const char* name, int32_t languageID) {
@@ -58,84 +58,44 @@ void CountWindows(LangIDHashTableT& document, const unsigned char* text, uint32_
   }
 }
 
-// Division by the table size through a precomputed reciprocal (Lemire's
-// fastmod): exact for every 32-bit dividend and divisor.
-class FastModulo {
-public:
-  explicit FastModulo(uint32_t divisor)
-      : divisor_(divisor), multiplier_(UINT64_MAX / divisor + 1) {}
-  uint32_t operator()(uint32_t value) const {
-    const uint64_t low = multiplier_ * value;
-    __extension__ using Wide = unsigned __int128;  // a GCC and clang extension
-    return static_cast<uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
-  }
-
-private:
-  uint32_t divisor_;
-  uint64_t multiplier_;
-};
-
 constexpr uint64_t kExactFloatLimit = uint64_t{1} << 24;
 
-// Counting for a character width of 1, the common case, with the same
-// results as FindOrAdd bit for bit (a test compares them): the probe
-// sequence with a precomputed modulo, and the norm kept as an exact integer
-// for as long as every float step would be exact (below 2^24), after which
-// the float updates take over from the same value.
-void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_t length, int32_t* error,
-                  OccupiedSlots& occupied) {
-  if (length < kCharactersPerNgram) return;
-  const float startNorm = document.Norm;
-  bool exactNorm = startNorm >= 0.0f && startNorm < static_cast<float>(kExactFloatLimit) &&
-                   startNorm == static_cast<float>(static_cast<uint64_t>(startNorm));
-  uint64_t exact = exactNorm ? static_cast<uint64_t>(startNorm) : 0;
-  FastModulo modulo(document.TableSize);
+// The windows of AddBytesFast. The norm is an exact integer for as long as
+// every float step would be exact (below 2^24), after which the float
+// updates take over from the same value. With kBelowLimit the caller has
+// shown that the sum of squares stays below 2^24 to the end, and the check
+// is left out. With kRecord, new slots are written to `added`, which has
+// room for one per window; returns how many.
+template <bool kBelowLimit, bool kRecord>
+std::size_t CountBytes(LangIDHashTableT& document, const unsigned char* text, uint32_t length, int32_t* error,
+                       bool& exactNorm, uint64_t& exact, bool& complete, uint32_t* added) {
+  NgramEntry* slots = document.Slots;
+  uint32_t size = document.TableSize;
+  const uint32_t maxProbes = document.MaxProbes;
+  FastModulo modulo(size);
+  std::size_t addedCount = 0;
 
   // A count only ever moves up by one here: the sum of squares grows by
   // (before + 1)^2 - before^2 = 2 * before + 1.
-  auto countUp = [&](uint32_t before) {
-    const uint32_t after = before + 1;
-    if (exactNorm) {
+  const auto countUp = [&](uint32_t before) {
+    if constexpr (kBelowLimit) {
       exact += 2 * uint64_t{before} + 1;
-      if (exact < kExactFloatLimit) return;
-      exactNorm = false;  // this step rounds once from the exact value, as the float chain does
-      document.Norm = static_cast<float>(exact);
-      return;
+    } else {
+      if (exactNorm) {
+        exact += 2 * uint64_t{before} + 1;
+        if (exact < kExactFloatLimit) return;
+        exactNorm = false;  // this step rounds once from the exact value, as the float chain does
+        document.Norm = static_cast<float>(exact);
+        return;
+      }
+      document.Norm = UpdatedNorm(document.Norm, before, before + 1);
     }
-    document.Norm = UpdatedNorm(document.Norm, before, after);
   };
 
   for (uint32_t start = 0; start + kCharactersPerNgram <= length; ++start) {
     const uint32_t hash = HashTrigramBytes(text + start);
-    NgramEntry* placed = nullptr;
-    for (;;) {
-      const uint32_t size = document.TableSize;
-      NgramEntry* const slots = document.Slots;
-      uint32_t s = modulo(hash);
-      if (s == 0) s = 1;
-      for (uint32_t k = 0; k < document.MaxProbes; ++k) {
-        NgramEntry& slot = slots[s];
-        if (slot.Hash == hash) {
-          const uint32_t before = slot.Count;
-          if (before < kMaxCount) {  // a count at the limit stays, and so does the norm
-            countUp(before);
-            slot.Count = static_cast<uint16_t>(before + 1);
-          }
-          placed = &slot;
-          break;
-        }
-        if (slot.Hash == 0 && slot.Count == 0) {
-          slot.Hash = hash;
-          slot.Count = 1;
-          countUp(0);
-          placed = &slot;
-          break;
-        }
-        uint64_t next = uint64_t{s} + uint64_t{k} * k;
-        while (next >= size) next -= size;
-        s = next == 0 ? 1 : static_cast<uint32_t>(next);
-      }
-      if (placed != nullptr) break;
+    NgramEntry* slot = Probe(slots, size, maxProbes, modulo(hash), hash);
+    while (slot == nullptr) {
       // No place within the probe limit: grow (which keeps Norm) and retry.
       if (exactNorm) document.Norm = static_cast<float>(exact);
       int32_t growError = kOk;
@@ -144,15 +104,72 @@ void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_
         *error = growError;
         break;
       }
-      occupied.complete = false;  // slots moved
-      modulo = FastModulo(document.TableSize);
+      complete = false;  // slots moved
+      slots = document.Slots;
+      size = document.TableSize;
+      modulo = FastModulo(size);
+      slot = Probe(slots, size, maxProbes, modulo(hash), hash);
     }
-    if (placed != nullptr && placed->Count == 1 && occupied.complete) {
+    if (slot == nullptr) continue;  // this one occurrence goes uncounted
+    // The slot is this trigram's or empty (count 0); no branch on which, as
+    // text mixes the two unpredictably. Only a slot holding the trigram can
+    // be at the limit, where the count and the norm stay.
+    const uint32_t before = slot->Count;
+    if (before == kMaxCount) continue;
+    slot->Hash = hash;
+    slot->Count = static_cast<uint16_t>(before + 1);
+    countUp(before);
+    if constexpr (kRecord) {
+      added[addedCount] = static_cast<uint32_t>(slot - slots);  // kept only for a slot that was empty
+      addedCount += before == 0 ? 1 : 0;
+    }
+  }
+  return addedCount;
+}
+
+// Counting for a character width of 1, the common case, with the same
+// results as FindOrAdd bit for bit (a test compares them): the probe
+// sequence with a precomputed modulo, and the norm kept exactly (above).
+void AddBytesFast(LangIDHashTableT& document, const unsigned char* text, uint32_t length, int32_t* error,
+                  OccupiedSlots& occupied) {
+  if (length < kCharactersPerNgram) return;
+  const float startNorm = document.Norm;
+  bool exactNorm = startNorm >= 0.0f && startNorm < static_cast<float>(kExactFloatLimit) &&
+                   startNorm == static_cast<float>(static_cast<uint64_t>(startNorm));
+  uint64_t exact = exactNorm ? static_cast<uint64_t>(startNorm) : 0;
+  const uint32_t windows = length - (kCharactersPerNgram - 1);
+  // The sum of squares can only reach 2^24 if the counts' Euclidean length
+  // can reach 2^12, and each window adds at most one to that length.
+  const bool belowLimit =
+      exactNorm && std::sqrt(static_cast<double>(exact)) + static_cast<double>(windows) + 1.0 <= 4096.0;
+
+  // New slots are written in place into room made for one per window, a
+  // piece of the text at a time so that the room stays small.
+  constexpr uint32_t kPieceWindows = uint32_t{1} << 16;
+  for (uint32_t from = 0; from < windows; from += kPieceWindows) {
+    const uint32_t count = std::min(kPieceWindows, windows - from);
+    const unsigned char* const piece = text + from;
+    const uint32_t bytes = count + (kCharactersPerNgram - 1);  // the piece's windows and no more
+    bool complete = occupied.complete;
+    const std::size_t known = occupied.slots.size();
+    if (complete) {
       try {
-        occupied.slots.push_back(static_cast<uint32_t>(placed - document.Slots));
+        occupied.slots.resize(known + count);
       } catch (const std::bad_alloc&) {
-        occupied.complete = false;
+        complete = occupied.complete = false;
       }
+    }
+    if (complete) {
+      uint32_t* const added = occupied.slots.data() + known;
+      const std::size_t addedCount =
+          belowLimit ? CountBytes<true, true>(document, piece, bytes, error, exactNorm, exact, complete, added)
+                     : CountBytes<false, true>(document, piece, bytes, error, exactNorm, exact, complete, added);
+      occupied.slots.resize(known + addedCount);
+      occupied.complete = complete;  // false when the table grew: slots moved
+    } else if (belowLimit) {
+      CountBytes<true, false>(document, piece, bytes, error, exactNorm, exact, complete, nullptr);
+    } else {
+      CountBytes<false, false>(document, piece, bytes, error, exactNorm, exact, complete, nullptr);
     }
   }
   if (exactNorm) document.Norm = static_cast<float>(exact);

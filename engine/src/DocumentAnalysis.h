@@ -41,7 +41,8 @@ float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& langu
 float CosineScore(int64_t dot, float documentNorm, float languageNorm);
 
 // The lowest score in a full list as AddCandidate finds it (entries that
-// compare as no number are passed over).
+// compare as no number are passed over), starting from kLowestScoreStart.
+inline constexpr float kLowestScoreStart = 20000.0f;
 float LowestScore(const LanguageIDListT& list);
 
 // Offers one language to the list of the best four: while the list is not

@@ -92,36 +92,58 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     postings_.clear();
     rows_.clear();
     buckets_.clear();
+    // Room for every occupied slot at once: growing a vector of a million
+    // entries step by step copies it and touches twice the memory.
+    std::size_t occupiedSlots = 0;
+    for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
+      for (uint32_t i = 0; i < table->TableSize; ++i) occupiedSlots += table->Slots[i].Count != 0;
+    }
     std::vector<Entry> entries;
+    entries.reserve(occupiedSlots);
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
       if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
       const auto language = static_cast<uint32_t>(languages_.size());
       languages_.push_back({table->Norm, table->LanguageID, table->LanguageName, InverseRoot(table->Norm)});
-      auto& probed = const_cast<LangIDHashTableT&>(*table);  // lookups (amount 0) change nothing
+      if (table->TableSize == 0) continue;  // nothing to index (and no modulo to form)
+      const FastModulo modulo(table->TableSize);
       for (uint32_t i = 0; i < table->TableSize; ++i) {
         const NgramEntry& slot = table->Slots[i];
-        if (slot.Hash == 0) continue;
+        if (slot.Hash == 0 || slot.Count == 0) continue;
         // Record each hash once, where the table's own lookup finds it.
-        const NgramEntry* found = probed.FindOrAdd({slot.Hash, 0});
-        if (found == &slot && found->Count != 0) entries.push_back({slot.Hash, language, found->Count});
+        const NgramEntry* found =
+            Probe(table->Slots, table->TableSize, table->MaxProbes, modulo(slot.Hash), slot.Hash);
+        if (found == &slot) entries.push_back({slot.Hash, language, slot.Count});
       }
     }
     SortByHash(entries);
 
+    // Each run of one hash becomes a dense row or a list of postings; their
+    // sizes first, so that each array is allocated once.
+    const std::size_t languageCount = languages_.size();
+    rowLength_ = (languageCount + kRowMultiple - 1) / kRowMultiple * kRowMultiple;
+    const auto runEnd = [&entries](std::size_t i) {
+      std::size_t last = i;
+      while (last < entries.size() && entries[last].hash == entries[i].hash) ++last;
+      return last;
+    };
     std::size_t distinct = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) distinct += (i == 0 || entries[i].hash != entries[i - 1].hash);
+    std::size_t denseRows = 0;
+    for (std::size_t i = 0, last = 0; i < entries.size(); i = last) {
+      last = runEnd(i);
+      ++distinct;
+      denseRows += (last - i) * kDenseShare >= languageCount;
+    }
     std::size_t capacity = 16;
     while (capacity < distinct * 2) capacity *= 2;
     buckets_.assign(capacity, Bucket{0, 0, 0, 0});
-    const std::size_t languageCount = languages_.size();
-    rowLength_ = (languageCount + kRowMultiple - 1) / kRowMultiple * kRowMultiple;
+    if (denseRows * rowLength_ > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
+    rows_.reserve(denseRows * rowLength_);
+    postings_.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size();) {
       const uint32_t hash = entries[i].hash;
-      std::size_t last = i;
-      while (last < entries.size() && entries[last].hash == hash) ++last;
+      const std::size_t last = runEnd(i);
       Bucket bucket{hash, 0, 0, 0};
       if ((last - i) * kDenseShare >= languageCount) {
-        if (rows_.size() + rowLength_ > UINT32_MAX) throw std::bad_alloc();
         bucket.begin = static_cast<uint32_t>(rows_.size());
         bucket.dense = 1;
         rows_.resize(rows_.size() + rowLength_, 0);
@@ -204,34 +226,63 @@ void LanguageIndex::FlushDenseSums() {
 }
 
 void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) const {
+  // The best four are kept here as scores and positions, filled and
+  // replaced as AddCandidate fills and replaces the list's entries, and
+  // written to the list at the end: an entry's fields depend only on the
+  // language that holds it last, so only those names are copied.
+  struct Held {
+    float score;
+    std::size_t language;
+  };
+  Held held[LI_MAX_RESULTS];
+  const auto lowestHeld = [&held] {  // as LowestScore finds it in a full list
+    float lowest = kLowestScoreStart;
+    for (const Held& entry : held) {
+      if (entry.score < lowest) lowest = entry.score;
+    }
+    return lowest;
+  };
+
   // The list takes the first languages whatever their scores. After that an
   // offer changes it only when its score beats the list's lowest, and a
   // language without a shared trigram scores 0, which never does (scores
   // are never negative: dot products and document norms are not).
   const std::size_t first = std::min<std::size_t>(languages_.size(), LI_MAX_RESULTS);
   for (std::size_t l = 0; l < first; ++l) {
-    const Language& language = languages_[l];
-    AddCandidate(list, CosineScore(dots_[l], document.Norm, language.norm), language.name, language.id);
+    held[l] = {CosineScore(dots_[l], document.Norm, languages_[l].norm), l};
   }
-  //
-  // A score is formed exactly only where an upper estimate of it, the dot
-  // product times the two norms' inverse roots (no square root or division
-  // per language), reaches the lowest score: an estimate below it proves the
-  // exact score no higher, as the score rounds the same quotient to a float
-  // and the lowest score is a float. A document norm that is not a positive
-  // finite number gives an infinite estimate: every score is then exact.
-  const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
-  float lowest = LowestScore(list);
-  for (std::size_t l = first; l < languages_.size(); ++l) {
-    if (dots_[l] == 0) continue;
-    const Language& language = languages_[l];
-    if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
-      continue;
+  if (first == LI_MAX_RESULTS) {
+    // A score is formed exactly only where an upper estimate of it, the dot
+    // product times the two norms' inverse roots (no square root or division
+    // per language), reaches the lowest score: an estimate below it proves
+    // the exact score no higher, as the score rounds the same quotient to a
+    // float and the lowest score is a float. A document norm that is not a
+    // positive finite number gives an infinite estimate: every score is
+    // then exact.
+    const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
+    float lowest = lowestHeld();
+    for (std::size_t l = first; l < languages_.size(); ++l) {
+      if (dots_[l] == 0) continue;
+      const Language& language = languages_[l];
+      if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
+        continue;
+      }
+      const float score = CosineScore(dots_[l], document.Norm, language.norm);
+      if (lowest >= score) continue;  // as AddCandidate decides
+      // The first entry holding the lowest score gives way (none does when
+      // every score is not a number, and the list stays).
+      for (Held& entry : held) {
+        if (entry.score == lowest) {
+          entry = {score, l};
+          break;
+        }
+      }
+      lowest = lowestHeld();
     }
-    const float score = CosineScore(dots_[l], document.Norm, language.norm);
-    if (lowest >= score) continue;  // as AddCandidate decides
-    AddCandidate(list, score, language.name, language.id);
-    lowest = LowestScore(list);
+  }
+  for (std::size_t i = 0; i < first; ++i) {
+    const Language& language = languages_[held[i].language];
+    AddCandidate(list, held[i].score, language.name, language.id);
   }
 }
 

@@ -122,4 +122,38 @@ inline NgramEntry* LangIDHashTableT::FindOrAdd(const NgramEntry& entry) {
   return nullptr;
 }
 
+// Division by the table size through a precomputed reciprocal (Lemire's
+// fastmod): exact for every 32-bit dividend and divisor.
+class FastModulo {
+public:
+  explicit FastModulo(uint32_t divisor)
+      : divisor_(divisor), multiplier_(UINT64_MAX / divisor + 1) {}
+  uint32_t operator()(uint32_t value) const {
+    const uint64_t low = multiplier_ * value;
+    __extension__ using Wide = unsigned __int128;  // a GCC and clang extension
+    return static_cast<uint32_t>((static_cast<Wide>(low) * divisor_) >> 64);
+  }
+
+private:
+  uint32_t divisor_;
+  uint64_t multiplier_;
+};
+
+// The slot that holds `hash` or the empty slot where it goes, along the
+// table's probe sequence from `first`; null when MaxProbes slots of other
+// n-grams were examined: where FindOrAdd(hash, 0) looks, for a hash other
+// than 0 (an empty slot never holds such a hash). `first` is hash modulo
+// the table size, which callers counting many windows form faster.
+inline NgramEntry* Probe(NgramEntry* slots, uint32_t size, uint32_t maxProbes, uint32_t first, uint32_t hash) {
+  uint32_t s = first == 0 ? 1 : first;
+  for (uint32_t k = 0; k < maxProbes; ++k) {
+    NgramEntry& slot = slots[s];
+    if (slot.Hash == hash || (slot.Hash == 0 && slot.Count == 0)) return &slot;
+    uint64_t next = uint64_t{s} + uint64_t{k} * k;
+    while (next >= size) next -= size;
+    s = next == 0 ? 1 : static_cast<uint32_t>(next);
+  }
+  return nullptr;
+}
+
 }  // namespace corvala
