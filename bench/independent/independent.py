@@ -13,8 +13,10 @@ default set and every module (--all), and by the peers (bench/peers).
 
 usage: independent.py [--kinds man,lohelp,gnomehelp,fortunes] [--lengths 50,200,1000]
                       [--per-language N] [--no-peers] [--by-language] [--dump FILE]
-Needs the network (Debian's mirror), the release build of corvala-lid and,
-for the peers, `npm ci` in bench/peers.
+Needs the network (Debian's mirror, after `apt-get update`), the release
+build of corvala-lid and, for the peers, `npm ci` in bench/peers. Debian
+replaces these packages with new versions now and then: the versions read
+are printed with the figures.
 """
 
 import argparse
@@ -75,9 +77,9 @@ class Languages:
         return self.iso_of.get(file) if file else None
 
 
-def unpack(packages: list) -> Path:
+def unpack(packages: list) -> tuple:
     """Downloads and unpacks the packages (once); returns the folder with one
-    subfolder per package."""
+    subfolder per package and each package's version."""
     debs, unpacked = WORK / "debs", WORK / "unpacked"
     debs.mkdir(parents=True, exist_ok=True)
     for package in packages:
@@ -92,7 +94,8 @@ def unpack(packages: list) -> Path:
         partial.mkdir(parents=True, exist_ok=True)
         subprocess.run(["dpkg-deb", "-x", str(deb), str(partial)], check=True)
         partial.rename(target)
-    return unpacked
+        (target / "VERSION").write_text(deb.name.split("_")[1].replace("%3a", ":") + "\n")
+    return unpacked, {p: (unpacked / p / "VERSION").read_text().strip() for p in packages}
 
 
 def clean(text: str) -> str:
@@ -261,7 +264,7 @@ def main() -> int:
 
     packages = ((MANPAGES if "man" in kinds else []) + (LOHELP if "lohelp" in kinds else []) +
                 (["gnome-user-docs"] if "gnomehelp" in kinds else []) + (list(FORTUNES) if "fortunes" in kinds else []))
-    unpacked = unpack(packages)
+    unpacked, versions = unpack(packages)
     docs = []
     for kind in kinds:
         rng = random.Random(kind)
@@ -294,6 +297,7 @@ def main() -> int:
                 answers.setdefault(tool, []).append(iso)
     tools = list(answers)
 
+    print("packages: " + ", ".join(f"{p} {v}" for p, v in versions.items()))
     print(f"top-1 accuracy %, up to {args.per_language} documents per language, kind and length")
     print("| text | languages | characters | documents | " + " | ".join(tools) + " |")
     print("|---|---:|---:|---:|" + "---:|" * len(tools))

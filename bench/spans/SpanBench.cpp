@@ -1,6 +1,7 @@
 // What finding runs costs next to identifying the same text as one document,
 // against the default set: German text of 200, 1,000 and 10,000 characters,
-// and the same lengths of German and English paragraphs in turn.
+// and the same lengths of German and English paragraphs in turn, and the
+// German text identified piece by piece.
 //
 // usage: span_bench DIR [benchmark options], where DIR holds german.txt and
 // english.txt, a paragraph a line (bench/spans/speed.sh writes them from the
@@ -86,8 +87,24 @@ void BM_FindSpans(benchmark::State& state) {
   }
 }
 
+// The German text of 10,000 characters identified in consecutive pieces of
+// the given size: what looking at every piece once costs, whatever is done
+// with the answers.
+void BM_IdentifyPieces(benchmark::State& state) {
+  const std::string text = Text(false, 10000);
+  if (text.empty()) state.SkipWithError("not enough text in the paragraph files");
+  const std::size_t size = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < text.size(); at += size) {
+      const clVerdict verdict = DefaultSet().Identify(std::string_view(text).substr(at, size));
+      benchmark::DoNotOptimize(verdict.score);
+    }
+  }
+}
+
 BENCHMARK(BM_IdentifyWhole)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindSpans)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdentifyPieces)->Arg(64)->Arg(256)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -78,7 +78,9 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
   std::vector<std::string> languages;
   for (const Ranking& ranking : rankings) {
     for (const RankedLanguage& entry : ranking.languages) {
-      if (indexOf.emplace(entry.lang, languages.size()).second) languages.push_back(entry.lang);
+      if (indexOf.find(entry.lang) != indexOf.end()) continue;
+      indexOf.emplace(entry.lang, languages.size());
+      languages.push_back(entry.lang);
     }
   }
   const std::size_t k = languages.size();
@@ -98,7 +100,7 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
       const double weight = static_cast<double>(cells[c].Characters());
       std::fill(evidence.begin(), evidence.end(), weight * floor);
       for (const RankedLanguage& entry : ranking.languages) {
-        evidence[indexOf[entry.lang]] = weight * static_cast<double>(entry.score) / best;
+        evidence[indexOf.find(entry.lang)->second] = weight * static_cast<double>(entry.score) / best;
       }
     }
     previous = total;
@@ -219,15 +221,17 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
     characters = coarse.back().charEnd;
     std::vector<Piece> cells;
     std::vector<Ranking> rankings;
+    std::vector<std::string> labels;
     if (labelled.empty() && position == text.size() && coarse.size() < 2) {
       // A text of one coarse cell goes straight to the fine cells.
       cells = CutCells(text, coarse.front(), fineTarget, SIZE_MAX);
       if (cells.size() < 2) break;  // one cell: one run
       rankings = rank(cells);
+      labels = LabelCells(cells, rankings, options);
     } else {
       std::vector<Ranking> coarseRankings = rank(coarse);
-      const std::vector<bool> refine = CellsToRefine(LabelCells(coarse, coarseRankings, options), coarseRankings,
-                                                     options.doubtRatio);
+      labels = LabelCells(coarse, coarseRankings, options);
+      const std::vector<bool> refine = CellsToRefine(labels, coarseRankings, options.doubtRatio);
       for (std::size_t c = 0; c < coarse.size(); ++c) {
         if (!refine[c]) {
           cells.push_back(coarse[c]);
@@ -239,8 +243,9 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
         cells.insert(cells.end(), fine.begin(), fine.end());
         for (Ranking& ranking : fineRankings) rankings.push_back(std::move(ranking));
       }
+      // With no cell refined the labels stand as they are.
+      if (cells.size() != coarse.size()) labels = LabelCells(cells, rankings, options);
     }
-    const std::vector<std::string> labels = LabelCells(cells, rankings, options);
     for (std::size_t c = 0; c < cells.size(); ++c) {
       if (!labelled.empty() && labelled.back().answer.lang == labels[c]) {
         labelled.back().byteEnd = cells[c].end;

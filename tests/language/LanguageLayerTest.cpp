@@ -256,6 +256,32 @@ TEST_F(CatalogFixture, PrefersTheDefaultSetInANearTie) {
   }
 }
 
+// clIdentify with languages opened from a catalog prefers its default set
+// as clJudgeRanking does; opened by path, a module's set is unknown and the
+// ranking stands. The text is Croatian that the shipped Bosnian module
+// narrowly wins.
+TEST(LanguageLayer, IdentifyPrefersTheCatalogsDefaultSet) {
+  const char* text =
+      "Dobar dan, kako ste danas? Nadam se da će vrijeme ostati lijepo za vikend. Planiramo otići na more s djecom, "
+      "a navečer ćemo posjetiti baku koja živi u malom selu blizu grada. Tamo uvijek pripremi najbolji kolač.";
+  const LanguageCatalog catalog(CORVALA_MODULES_DIR);
+  corvala::LanguageIdentifier fromCatalog, byPath;
+  for (int32_t index : catalog.Select("hrv,bs-Latn")) {
+    ASSERT_EQ(fromCatalog.Open(catalog, index), LI_OK);
+    ASSERT_EQ(byPath.OpenModule(catalog[index].file, catalog[index].iso6393), LI_OK);
+  }
+  const clVerdict ranked = byPath.Identify(text);
+  ASSERT_STREQ(ranked.language, "bos") << "the modules changed: find a text in such a near tie";
+  ASSERT_LT(ranked.candidates[0].score - ranked.candidates[1].score,
+            lang::kOutsideDefaultLead * ranked.candidates[0].score);
+
+  const clVerdict preferred = fromCatalog.Identify(text);
+  EXPECT_STREQ(preferred.language, "hrv");
+  EXPECT_STREQ(preferred.candidates[1].iso6393, "bos");
+  EXPECT_EQ(preferred.reliable, 0);
+  EXPECT_LT(preferred.margin, 0.0f);
+}
+
 TEST(LanguageLayer, ErrorNamesAndScores) {
   for (int32_t code : {LI_OK, LI_ERROR_NO_MEMORY, LI_ERROR_BAD_CALL, LI_ERROR_MODULE_READ, LI_ERROR_MODULE_OPEN,
                        LI_ERROR_NO_LANGUAGE, CL_ERROR_NO_FOLDER, CL_ERROR_NO_MODULES, CL_ERROR_CATALOG,
