@@ -33,8 +33,9 @@ results=$work/results.jsonl
 : > "$results"
 for n in $lengths; do
   docs=$work/docs-$n
-  # Every document set is timed over and over, about 30,000 documents in all.
-  repeats=$(( 30000 / $(wc -l < "$docs.txt") + 1 ))
+  # Every document set is timed over and over, about 60,000 documents in all
+  # (CORVALA_PEERS_DOCUMENTS): long enough for the timers' 10 ms steps.
+  repeats=$(( ${CORVALA_PEERS_DOCUMENTS:-60000} / $(wc -l < "$docs.txt") + 1 ))
   : > "$docs.timed.jsonl"
   for i in $(seq $repeats); do cat "$docs.jsonl" >> "$docs.timed.jsonl"; done
   for setup in "-j 1" "-j 1 --all"; do
