@@ -32,9 +32,9 @@ inline constexpr float kMaxTrustedScore = 1.0f;
 // A language outside the default set (a minor relative such as Bosnian,
 // Scots or Asturian) must lead the best default-set candidate by this share
 // of its own score to be answered; within it, the default-set language is
-// answered. Chosen leave one source out with every module loaded
-// (docs/ACCURACY.md): the default set's languages gain a point, the others
-// lose two.
+// answered. Chosen leave one source out with every module loaded, by the
+// best mean accuracy (docs/ACCURACY.md): the default set's languages gain
+// about a point, the others lose about three.
 inline constexpr float kOutsideDefaultLead = 0.01f;
 
 // One ranked language of the engine as a candidate.
