@@ -12,7 +12,12 @@ namespace corvala::cli {
 bool LineReader::Fill() {
   if (onIdle_) {
     pollfd ready{descriptor_, POLLIN, 0};
-    if (::poll(&ready, 1, 0) == 0) onIdle_();
+    if (::poll(&ready, 1, 0) == 0) {
+      // Its failures are the caller's, not a sign of a line too long.
+      idling_ = true;
+      onIdle_();
+      idling_ = false;
+    }
   }
   // Bytes already handed out are dropped before the buffer grows.
   if (start_ > 0) {
@@ -92,6 +97,10 @@ bool LineReader::Next(std::string& line) {
       }
     }
   } catch (const std::bad_alloc&) {
+    if (idling_) {
+      idling_ = false;
+      throw;
+    }
     SkipLongLine(std::string::npos);
   }
   if (tooLong_) {

@@ -19,7 +19,8 @@ public:
   //
   // A line too long for the memory there is is skipped to its end: `line` is
   // then empty, TooLong() true and TooLongBytes() its length, and the lines
-  // after it are read as usual.
+  // after it are read as usual. What the idle handler throws passes through
+  // Next, and the line it interrupted is read whole by the next call.
   bool Next(std::string& line);
 
   bool TooLong() const { return tooLong_; }
@@ -37,6 +38,7 @@ private:
   std::size_t start_ = 0;    // first byte of the next line in buffer_
   std::size_t scanned_ = 0;  // bytes of buffer_ known to hold no "\n"
   bool ended_ = false;
+  bool idling_ = false;  // in the idle handler
   bool tooLong_ = false;
   std::size_t tooLongBytes_ = 0;
   std::string error_;
