@@ -86,7 +86,7 @@ typedef struct clVerdict {
   float margin;                 /* the best candidate's lead over the next candidate of
                                    another language (its whole score when there is none);
                                    negative when a default-set language was preferred
-                                   (see clJudgeRanking) */
+                                   to one of another code (see clJudgeRanking) */
   int32_t reliable;             /* 1 when the answer can be trusted, else 0 */
   int32_t invalidUtf8;          /* 1 when invalid UTF-8 was read as U+FFFD */
   int32_t characters;           /* characters (code points) in the text, saturating */
@@ -294,9 +294,11 @@ CL_EXPORT void clJudge(const clCandidate* candidates, int32_t count, size_t char
  * by its identifier (NULL catalog, or an identifier it lacks: "und" and the
  * ranking's name). When the best candidate is outside the catalog's default
  * set and leads the best default-set candidate by less than 1% of its score,
- * that default-set language comes first and is the answer (never reliable):
- * with every module loaded, a minor relative (Scots, Bosnian, Asturian) then
- * takes fewer of its major neighbour's answers. clIdentify does the same
+ * that default-set language comes first and is the answer, not reliable as
+ * its margin is negative (unless the two share a code, as German and German
+ * (1901) do: the margin is then to the next other language). With every
+ * module loaded, a minor relative (Scots, Bosnian, Asturian) thus takes
+ * fewer of its major neighbour's answers. clIdentify does the same
  * for languages opened from a catalog. Then as clJudge. */
 CL_EXPORT void clJudgeRanking(const LanguageIDListT* ranking, const clCatalog* catalog, const char* text,
                               size_t length, clVerdict* verdict);
