@@ -146,7 +146,7 @@ public:
     for (const std::string& input : args_.inputs) {
       if (out_.Failed()) break;
       if (mode_ == Mode::Files) {
-        Queue(Document{input, input});
+        Queue(Document{input, input, ""});
       } else {
         ReadLines(input);
       }
@@ -251,11 +251,11 @@ private:
       std::string line;
       std::size_t number = 1;
       for (; !out_.Failed() && reader.Next(line); ++number) {
-        std::string problem;
+        std::string unreadable;
         if (reader.TooLong()) {
-          problem = "a line of " + std::to_string(reader.TooLongBytes()) + " bytes, too long to hold in memory";
+          unreadable = "a line of " + std::to_string(reader.TooLongBytes()) + " bytes, too long to hold in memory";
         }
-        Queue(Document{name + ":" + std::to_string(number), std::move(line), std::move(problem)});
+        Queue(Document{name + ":" + std::to_string(number), std::move(line), std::move(unreadable)});
       }
       if (!reader.Error().empty()) problem = (number == 1 ? "cannot read the file: " : "read error: ") + reader.Error();
       if (!standardInput) ::close(fd);
@@ -266,7 +266,7 @@ private:
       Outcome outcome;
       outcome.message = "corvala-lid: " + name + ": " + problem + "\n";
       outcome.badRecord = true;
-      outcome.line = Format(Document{name, mode_ == Mode::JsonLines ? "" : name}, Undetermined(), problem, nullptr);
+      outcome.line = Format(Document{name, mode_ == Mode::JsonLines ? "" : name, problem}, Undetermined(), problem, nullptr);
       Write(outcome);
     }
   }
