@@ -20,7 +20,6 @@ are printed with the figures.
 """
 
 import argparse
-import csv
 import gzip
 import html.parser
 import json
@@ -36,7 +35,7 @@ ROOT = Path(__file__).resolve().parents[2]
 TOOL = ROOT / "build/release/tools/corvala-lid/corvala-lid"
 WORK = ROOT / "build/independent"
 sys.path.insert(0, str(ROOT / "bench/heldout"))
-from heldout import documents, fold  # noqa: E402  (one way of cutting and scoring for both)
+from heldout import documents, fold, read_tsv  # noqa: E402  (one way of cutting, scoring and reading for both)
 
 MANPAGES = ["manpages", "manpages-cs", "manpages-da", "manpages-de", "manpages-el", "manpages-es", "manpages-fi",
             "manpages-fr", "manpages-hu", "manpages-id", "manpages-it", "manpages-ja", "manpages-mk", "manpages-nb",
@@ -54,11 +53,6 @@ KINDS = {"man": "manual pages", "lohelp": "LibreOffice help", "gnomehelp": "GNOM
 # Paragraph text gathered per language: several times what the documents use,
 # so that they come from many pages.
 BUDGET = 150_000
-
-
-def read_tsv(path: Path) -> list:
-    with path.open(encoding="utf-8", newline="") as f:
-        return list(csv.DictReader(f, delimiter="\t"))
 
 
 class Languages:

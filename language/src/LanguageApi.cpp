@@ -226,17 +226,10 @@ void clJudgeRanking(const LanguageIDListT* ranking, const clCatalog* catalog, co
                     clVerdict* verdict) {
   if (verdict == nullptr) return;
   clCandidate candidates[LI_MAX_RESULTS] = {};
-  bool inDefaultSet[LI_MAX_RESULTS] = {};
-  const int count = ranking != nullptr ? std::clamp<int>(ranking->NumLanguages, 0, LI_MAX_RESULTS) : 0;
-  for (int i = 0; i < count; ++i) {
-    const LanguageIDT& entry = ranking->Languages[i];
-    const corvala::language::LanguageRecord* record = catalog != nullptr ? catalog->ById(entry.LanguageID) : nullptr;
-    inDefaultSet[i] = record == nullptr || record->inDefaultSet;
-    const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
-    corvala::language::Describe(candidates[i], entry, record ? std::string_view(record->iso6393) : CL_UNDETERMINED,
-                                record ? std::string_view(record->name) : cut);
-  }
-  corvala::language::PreferDefaultSet(candidates, inDefaultSet, count);
+  const auto record = [catalog](const LanguageIDT& entry) {
+    return catalog != nullptr ? catalog->ById(entry.LanguageID) : nullptr;
+  };
+  const int count = ranking != nullptr ? corvala::language::DescribeRanking(*ranking, record, candidates) : 0;
   const std::string_view bytes(text != nullptr ? text : "", text != nullptr ? length : 0);
   try {
     std::string repaired;

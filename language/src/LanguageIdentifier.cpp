@@ -90,18 +90,8 @@ int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
   const int32_t status = Rank(text, result);
 
   clCandidate candidates[LI_MAX_RESULTS] = {};
-  bool inDefaultSet[LI_MAX_RESULTS] = {};
-  const int count = std::clamp<int>(result.NumLanguages, 0, LI_MAX_RESULTS);
-  for (int i = 0; i < count; ++i) {
-    const LanguageIDT& entry = result.Languages[i];
-    const Known* known = Find(entry);
-    inDefaultSet[i] = known == nullptr || known->inDefaultSet;
-    const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
-    corvala::language::Describe(candidates[i], entry,
-                                known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED),
-                                known ? std::string_view(known->name) : cut);
-  }
-  corvala::language::PreferDefaultSet(candidates, inDefaultSet, count);
+  const int count =
+      corvala::language::DescribeRanking(result, [this](const LanguageIDT& entry) { return Find(entry); }, candidates);
   corvala::language::Judge(candidates, count, corvala::utf8::CountCharacters(text), invalid, verdict);
   return status;
 }

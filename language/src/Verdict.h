@@ -3,7 +3,9 @@
 // here (through clJudge and clIdentify), so the thresholds live only here.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "corvala/language.h"
@@ -45,6 +47,26 @@ void Describe(clCandidate& candidate, const LanguageIDT& entry, std::string_view
 // leads it by less than kOutsideDefaultLead of its score; `inDefaultSet[i]`
 // tells candidate i's set. The order is otherwise kept.
 void PreferDefaultSet(clCandidate* candidates, const bool* inDefaultSet, int count);
+
+// The engine's ranking as candidates, with the default set preferred as
+// above; returns how many. `lookup(entry)` gives what the layer knows of a
+// ranked language (an object with iso6393, name and inDefaultSet), or null:
+// then "und", the ranking's own name, and counted as in the default set.
+template <typename Lookup>
+int DescribeRanking(const LanguageIDListT& ranking, Lookup lookup, clCandidate (&candidates)[LI_MAX_RESULTS]) {
+  bool inDefaultSet[LI_MAX_RESULTS] = {};
+  const int count = std::clamp<int>(ranking.NumLanguages, 0, LI_MAX_RESULTS);
+  for (int i = 0; i < count; ++i) {
+    const LanguageIDT& entry = ranking.Languages[i];
+    const auto* known = lookup(entry);
+    inDefaultSet[i] = known == nullptr || known->inDefaultSet;
+    const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
+    Describe(candidates[i], entry, known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED),
+             known ? std::string_view(known->name) : cut);
+  }
+  PreferDefaultSet(candidates, inDefaultSet, count);
+  return count;
+}
 
 // Fills `verdict` from `candidates[0..count)`, best first (see clJudge).
 void Judge(const clCandidate* candidates, int count, std::size_t characters, bool invalidUtf8, clVerdict& verdict);
