@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "DenseRows.h"
 #include "DocumentAnalysis.h"
 
 namespace corvala {
@@ -17,6 +18,9 @@ struct Entry {
   uint32_t count;
 };
 
+// Multiplicative hashing: a bucket is the top bits of the product, where
+// every bit of the hash has a say (the low bits of trigram hashes are the
+// last byte's alone).
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
 // 1 / sqrt(norm) for a positive finite norm, else infinity.
@@ -36,26 +40,11 @@ constexpr double kEstimateMargin = 1.0 + 1e-9;
 constexpr std::size_t kBatch = 64;
 
 // A trigram gets a dense row when at least one language in this many holds
-// it: the row's 2-byte counts then take at most twice the memory of the
-// 4-byte postings they replace, and its vectorised additions cost fewer
-// instructions than that many scattered ones.
-constexpr std::size_t kDenseShare = 4;
-
-// Dense rows are padded with zero counts to a multiple of the widest
-// vector's 16-bit lanes, so that adding one is whole vector steps.
-constexpr std::size_t kRowMultiple = 16;
-
-// Count products fit 32 bits: both factors are 16-bit counts. Compiled
-// twice on x86-64, the wider vectors chosen when the processor has them.
-// The choice is an ifunc resolved while the library is relocated, before
-// ThreadSanitizer's runtime is up; a thread-sanitized build keeps one version.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint16_t documentCount,
-            std::size_t languages) {
-  for (std::size_t l = 0; l < languages; ++l) sums[l] += uint32_t{documentCount} * row[l];
-}
+// it: the row's 2-byte counts then take at most four times the memory of the
+// 4-byte postings they replace, and its vectorised additions (a few
+// instructions for 16 languages) cost far fewer than that many scattered
+// ones. Measured on the tool: one in 8 ranks faster than one in 4 or 16.
+constexpr std::size_t kDenseShare = 8;
 
 // Sorts by hash, keeping the order of equal hashes (entries arrive in
 // language order, so each hash's postings come out front first). A stable
@@ -91,6 +80,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     languages_.clear();
     postings_.clear();
     rows_.clear();
+    rowMax_.clear();
     buckets_.clear();
     // Room for every occupied slot at once: growing a vector of a million
     // entries step by step copies it and touches twice the memory.
@@ -120,7 +110,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     // Each run of one hash becomes a dense row or a list of postings; their
     // sizes first, so that each array is allocated once.
     const std::size_t languageCount = languages_.size();
-    rowLength_ = (languageCount + kRowMultiple - 1) / kRowMultiple * kRowMultiple;
+    rowLength_ = (languageCount + kDenseRowMultiple - 1) / kDenseRowMultiple * kDenseRowMultiple;
     const auto runEnd = [&entries](std::size_t i) {
       std::size_t last = i;
       while (last < entries.size() && entries[last].hash == entries[i].hash) ++last;
@@ -133,29 +123,47 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       ++distinct;
       denseRows += (last - i) * kDenseShare >= languageCount;
     }
+    // At most two thirds of the buckets filled: a lookup of a trigram no
+    // language holds (most of a document's, for a rare script) ends within a
+    // few buckets, all 8 bytes, mostly in one cache line.
     std::size_t capacity = 16;
-    while (capacity < distinct * 2) capacity *= 2;
-    buckets_.assign(capacity, Bucket{0, 0, 0, 0});
-    if (denseRows * rowLength_ > UINT32_MAX) throw std::bad_alloc();  // offsets are 32-bit
+    unsigned capacityBits = 4;
+    while (capacity * 2 < distinct * 3) {
+      capacity *= 2;
+      ++capacityBits;
+    }
+    if (capacityBits > 31) throw std::bad_alloc();  // bucket positions are 32-bit
+    bucketShift_ = 32 - capacityBits;
+    buckets_.assign(capacity, Bucket{0, 0});
+    // References are 31 bits: a row's number, or a header's position.
+    if (denseRows >= kDenseRef || entries.size() + distinct >= kDenseRef) throw std::bad_alloc();
     rows_.reserve(denseRows * rowLength_);
-    postings_.reserve(entries.size());
+    rowMax_.reserve(denseRows);
+    postings_.reserve(entries.size() - denseRows + distinct);
     for (std::size_t i = 0; i < entries.size();) {
       const uint32_t hash = entries[i].hash;
       const std::size_t last = runEnd(i);
-      Bucket bucket{hash, 0, 0, 0};
+      Bucket bucket{hash, 0};
       if ((last - i) * kDenseShare >= languageCount) {
-        bucket.begin = static_cast<uint32_t>(rows_.size());
-        bucket.dense = 1;
-        rows_.resize(rows_.size() + rowLength_, 0);
-        for (; i < last; ++i) rows_[bucket.begin + entries[i].language] = static_cast<uint16_t>(entries[i].count);
+        bucket.ref = kDenseRef | static_cast<uint32_t>(rowMax_.size());
+        const std::size_t begin = rows_.size();
+        rows_.resize(begin + rowLength_, 0);
+        uint16_t largest = 0;
+        for (; i < last; ++i) {
+          const auto count = static_cast<uint16_t>(entries[i].count);
+          rows_[begin + entries[i].language] = count;
+          largest = std::max(largest, count);
+        }
+        rowMax_.push_back(largest);
       } else {
-        bucket.begin = static_cast<uint32_t>(postings_.size());
+        // Fewer than a quarter of at most 65,536 languages: the length fits.
+        bucket.ref = static_cast<uint32_t>(postings_.size());
+        postings_.push_back({static_cast<uint16_t>(last - i), 0});
         for (; i < last; ++i) {
           postings_.push_back({static_cast<uint16_t>(entries[i].language), static_cast<uint16_t>(entries[i].count)});
         }
-        bucket.end = static_cast<uint32_t>(postings_.size());
       }
-      std::size_t b = Spread(hash) & (capacity - 1);
+      std::size_t b = Spread(hash) >> bucketShift_;
       while (buckets_[b].hash != 0) b = (b + 1) & (capacity - 1);
       buckets_[b] = bucket;
     }
@@ -166,6 +174,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     languages_.clear();
     postings_.clear();
     rows_.clear();
+    rowMax_.clear();
     buckets_.clear();
     return false;
   }
@@ -173,7 +182,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
 
 const LanguageIndex::Bucket* LanguageIndex::Find(uint32_t hash) const {
   const std::size_t mask = buckets_.size() - 1;
-  for (std::size_t b = Spread(hash) & mask;; b = (b + 1) & mask) {
+  for (std::size_t b = Spread(hash) >> bucketShift_;; b = (b + 1) & mask) {
     const Bucket& bucket = buckets_[b];
     if (bucket.hash == hash) return &bucket;
     if (bucket.hash == 0) return nullptr;
@@ -183,38 +192,69 @@ const LanguageIndex::Bucket* LanguageIndex::Find(uint32_t hash) const {
 void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t count) {
   uint32_t hashes[kBatch];
   uint16_t counts[kBatch];
-  const Bucket* found[kBatch];
+  uint32_t refs[kBatch];
   std::size_t pending = 0;
-  const std::size_t mask = buckets_.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
     if (slots[i]->Count == 0) continue;
     hashes[pending] = slots[i]->Hash;
     counts[pending] = slots[i]->Count;
-    __builtin_prefetch(&buckets_[Spread(hashes[pending]) & mask]);
+    __builtin_prefetch(&buckets_[Spread(hashes[pending]) >> bucketShift_]);
     ++pending;
   }
   std::size_t matched = 0;
   for (std::size_t i = 0; i < pending; ++i) {
     const Bucket* bucket = Find(hashes[i]);
     if (bucket == nullptr) continue;
-    __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&rows_[bucket->begin])
-                                          : static_cast<const void*>(&postings_[bucket->begin]));
+    const uint32_t ref = bucket->ref;
+    __builtin_prefetch((ref & kDenseRef) != 0
+                           ? static_cast<const void*>(&rows_[std::size_t{ref & ~kDenseRef} * rowLength_])
+                           : static_cast<const void*>(&postings_[ref]));
     counts[matched] = counts[i];
-    found[matched++] = bucket;
+    refs[matched++] = ref;
   }
+  DenseHit dense[kBatch];
+  std::size_t denseCount = 0;
   for (std::size_t i = 0; i < matched; ++i) {
-    if (found[i]->dense != 0) {
-      const uint64_t largestAddition = uint64_t{counts[i]} * kMaxCount;
-      if (denseBound_ + largestAddition > UINT32_MAX) FlushDenseSums();
-      denseBound_ += largestAddition;
-      AddRow(denseSums_.data(), &rows_[found[i]->begin], counts[i], rowLength_);
+    if ((refs[i] & kDenseRef) != 0) {
+      dense[denseCount++] = {refs[i] & ~kDenseRef, counts[i]};
       continue;
     }
     const int64_t documentCount = counts[i];
-    const Posting* posting = postings_.data() + found[i]->begin;
-    const Posting* const end = postings_.data() + found[i]->end;
-    for (; posting != end; ++posting) dots_[posting->language] += documentCount * posting->count;
+    const Posting* posting = postings_.data() + refs[i];
+    const Posting* const end = posting + 1 + posting->language;
+    for (++posting; posting != end; ++posting) dots_[posting->language] += documentCount * posting->count;
   }
+  AddDenseRows(dense, denseCount);
+}
+
+void LanguageIndex::AddDenseRows(const DenseHit* hits, std::size_t count) {
+  WeightedRow narrow[kBatch];
+  WeightedRow wide[kBatch];
+  std::size_t narrowCount = 0;
+  std::size_t wideCount = 0;
+  const auto addGathered = [&] {
+    // An odd narrow row out goes with the wide ones (one more pass saved).
+    if (narrowCount % 2 != 0) wide[wideCount++] = narrow[--narrowCount];
+    AddRows(denseSums_.data(), narrow, narrowCount, wide, wideCount, rowLength_);
+    narrowCount = wideCount = 0;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint16_t largest = rowMax_[hits[i].row];
+    const uint64_t addition = uint64_t{hits[i].weight} * largest;
+    if (denseBound_ + addition > UINT32_MAX) {
+      // The rows gathered so far fit; then the sums go into the dot products.
+      addGathered();
+      FlushDenseSums();
+    }
+    denseBound_ += addition;
+    const WeightedRow row{&rows_[std::size_t{hits[i].row} * rowLength_], hits[i].weight};
+    if (largest <= kNarrowCountLimit && hits[i].weight <= kNarrowCountLimit) {
+      narrow[narrowCount++] = row;
+    } else {
+      wide[wideCount++] = row;
+    }
+  }
+  addGathered();
 }
 
 void LanguageIndex::FlushDenseSums() {

@@ -42,12 +42,14 @@ private:
     uint16_t language;  // position in the list, front first
     uint16_t count;
   };
+  // Eight bytes, so that the table of buckets stays small enough for the
+  // caches. A list of postings starts with a header whose `language` is the
+  // number of postings after it.
   struct Bucket {
-    uint32_t hash;   // 0: empty (no document trigram hashes to 0)
-    uint32_t begin;  // postings [begin, end), or the offset of the dense row
-    uint32_t end;
-    uint32_t dense;  // 1 when `begin` is a dense row
+    uint32_t hash;  // 0: empty (no document trigram hashes to 0)
+    uint32_t ref;   // kDenseRef | the dense row's number, or the header's position in postings_
   };
+  static constexpr uint32_t kDenseRef = uint32_t{1} << 31;
   // What ranking reads of each language, side by side.
   struct Language {
     float norm;
@@ -64,16 +66,24 @@ private:
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;
-  std::vector<uint16_t> rows_;   // dense rows, rowLength_ counts each
-  std::size_t rowLength_ = 0;    // languages_.size(), padded with zero counts
-  std::vector<Bucket> buckets_;  // open addressing, a power of two
+  std::vector<uint16_t> rows_;    // dense rows, rowLength_ counts each
+  std::vector<uint16_t> rowMax_;  // each dense row's largest count
+  std::size_t rowLength_ = 0;     // languages_.size(), padded with zero counts
+  std::vector<Bucket> buckets_;   // open addressing, a power of two
+  unsigned bucketShift_ = 32;     // a hash's bucket is the top bits of its spread
   std::vector<int64_t> dots_;
   // Dense rows add into these (rowLength_ of them); they go into dots_
-  // before any sum could pass 32 bits, judged by the largest amount a row
-  // can add.
+  // before any sum could pass 32 bits, judged by the largest amount each row
+  // adds (its largest count times the document's count).
   std::vector<uint32_t> denseSums_;
   uint64_t denseBound_ = 0;
   void FlushDenseSums();
+  // Adds the batch's dense rows, narrow ones in pairs.
+  struct DenseHit {
+    uint32_t row;
+    uint16_t weight;
+  };
+  void AddDenseRows(const DenseHit* hits, std::size_t count);
 };
 
 }  // namespace corvala
