@@ -123,12 +123,12 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       ++distinct;
       denseRows += (last - i) * kDenseShare >= languageCount;
     }
-    // At most two thirds of the buckets filled: a lookup of a trigram no
-    // language holds (most of a document's, for a rare script) ends within a
-    // few buckets, all 8 bytes, mostly in one cache line.
+    // At most half the buckets filled (measured: two thirds ranked 5% slower
+    // with the default set): a lookup ends within a bucket or two, 8 bytes
+    // each, mostly in one cache line.
     std::size_t capacity = 16;
     unsigned capacityBits = 4;
-    while (capacity * 2 < distinct * 3) {
+    while (capacity < distinct * 2) {
       capacity *= 2;
       ++capacityBits;
     }
