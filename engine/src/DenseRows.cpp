@@ -13,7 +13,12 @@ namespace {
 
 // Rows handled in one pass over the languages: their sums stay in registers
 // for each block of languages, and the weights of pairs are formed once.
-constexpr std::size_t kRowsPerPass = 32;
+constexpr std::size_t kRowsPerPass = 8;
+
+// Counts ahead of the block being added whose loads are asked for early:
+// a pass reads several rows side by side, more streams than the
+// processor's own prefetching follows.
+constexpr std::size_t kPrefetchAhead = 128;
 
 // One pass: `pairs` pairs of narrow rows (two by two in `narrow`, their two
 // weights in the halves of `pairWeights`) and `wide` rows of any counts.
@@ -33,9 +38,14 @@ struct Pass {
 // written.
 __attribute__((target("avx2"))) void AddPassAvx2(uint32_t* sums, const Pass& pass, std::size_t length) {
   for (std::size_t j = 0; j < length; j += kDenseRowMultiple) {
+    const bool ahead = j + kPrefetchAhead < length;
     __m256i low = _mm256_setzero_si256();
     __m256i high = _mm256_setzero_si256();
     for (std::size_t p = 0; p < pass.pairs; ++p) {
+      if (ahead) {
+        __builtin_prefetch(pass.narrow[2 * p].row + j + kPrefetchAhead);
+        __builtin_prefetch(pass.narrow[2 * p + 1].row + j + kPrefetchAhead);
+      }
       const __m256i weight = _mm256_set1_epi32(static_cast<int32_t>(pass.pairWeights[p]));
       const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pass.narrow[2 * p].row + j));
       const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pass.narrow[2 * p + 1].row + j));
@@ -43,6 +53,7 @@ __attribute__((target("avx2"))) void AddPassAvx2(uint32_t* sums, const Pass& pas
       high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weight));
     }
     for (std::size_t w = 0; w < pass.wideCount; ++w) {
+      if (ahead) __builtin_prefetch(pass.wide[w].row + j + kPrefetchAhead);
       const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(pass.wide[w].weight));
       const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pass.wide[w].row + j));
       const __m256i productLow = _mm256_mullo_epi16(a, weight);
