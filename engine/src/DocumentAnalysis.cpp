@@ -212,12 +212,6 @@ float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& langu
   return CosineScore(dot, document.Norm, language.Norm);
 }
 
-float CosineScore(int64_t dot, float documentNorm, float languageNorm) {
-  if (dot == 0 || documentNorm == 0.0f || languageNorm == 0.0f) return 0.0f;
-  const double normProduct = static_cast<double>(documentNorm) * static_cast<double>(languageNorm);
-  return static_cast<float>(static_cast<double>(dot) / std::sqrt(normProduct));
-}
-
 float LowestScore(const LanguageIDListT& list) {
   float lowest = kLowestScoreStart;
   for (const LanguageIDT& entry : list.Languages) {

@@ -3,6 +3,7 @@
 // the cosine similarity of the two count vectors; the best four are kept.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,12 @@ float Similarity(const LangIDHashTableT& document, const LangIDHashTableT& langu
 // The score from a dot product and the two norms: 0 when any of them is 0,
 // else dot / sqrt(documentNorm * languageNorm) formed in double and rounded
 // to a float.
-float CosineScore(int64_t dot, float documentNorm, float languageNorm);
+// Inline: ranking forms it for every language that may enter the list.
+inline float CosineScore(int64_t dot, float documentNorm, float languageNorm) {
+  if (dot == 0 || documentNorm == 0.0f || languageNorm == 0.0f) return 0.0f;
+  const double normProduct = static_cast<double>(documentNorm) * static_cast<double>(languageNorm);
+  return static_cast<float>(static_cast<double>(dot) / std::sqrt(normProduct));
+}
 
 // The lowest score in a full list as AddCandidate finds it (entries that
 // compare as no number are passed over), starting from kLowestScoreStart.

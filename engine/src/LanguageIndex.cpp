@@ -78,6 +78,7 @@ void SortByHash(std::vector<Entry>& entries) {
 bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
   try {
     languages_.clear();
+    inverseRoots_.clear();
     postings_.clear();
     rows_.clear();
     rowMax_.clear();
@@ -93,7 +94,8 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
       if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
       const auto language = static_cast<uint32_t>(languages_.size());
-      languages_.push_back({table->Norm, table->LanguageID, table->LanguageName, InverseRoot(table->Norm)});
+      languages_.push_back({table->Norm, table->LanguageID, table->LanguageName});
+      inverseRoots_.push_back(InverseRoot(table->Norm));
       if (table->TableSize == 0) continue;  // nothing to index (and no modulo to form)
       const FastModulo modulo(table->TableSize);
       for (uint32_t i = 0; i < table->TableSize; ++i) {
@@ -168,10 +170,12 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       buckets_[b] = bucket;
     }
     dots_.assign(languageCount, 0);
+    estimates_.assign(languageCount, 0.0);
     denseSums_.assign(rowLength_, 0);
     return true;
   } catch (const std::bad_alloc&) {
     languages_.clear();
+    inverseRoots_.clear();
     postings_.clear();
     rows_.clear();
     rowMax_.clear();
@@ -265,7 +269,7 @@ void LanguageIndex::FlushDenseSums() {
   denseBound_ = 0;
 }
 
-void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) const {
+void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) {
   // The best four are kept here as scores and positions, filled and
   // replaced as AddCandidate fills and replaces the list's entries, and
   // written to the list at the end: an entry's fields depend only on the
@@ -299,15 +303,20 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
     // float and the lowest score is a float. A document norm that is not a
     // positive finite number gives an infinite estimate: every score is
     // then exact.
+    // The estimates are formed first, all of them, in a loop without
+    // branches; the loop that offers then mostly only compares.
     const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
+    const std::size_t count = languages_.size();
+    const int64_t* const dots = dots_.data();
+    const double* const inverseRoots = inverseRoots_.data();
+    double* const estimates = estimates_.data();
+    for (std::size_t l = 0; l < count; ++l) {
+      estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
+    }
     float lowest = lowestHeld();
-    for (std::size_t l = first; l < languages_.size(); ++l) {
-      if (dots_[l] == 0) continue;
-      const Language& language = languages_[l];
-      if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
-        continue;
-      }
-      const float score = CosineScore(dots_[l], document.Norm, language.norm);
+    for (std::size_t l = first; l < count; ++l) {
+      if (estimates[l] < static_cast<double>(lowest) || dots[l] == 0) continue;
+      const float score = CosineScore(dots[l], document.Norm, languages_[l].norm);
       if (lowest >= score) continue;  // as AddCandidate decides
       // The first entry holding the lowest score gives way (none does when
       // every score is not a number, and the list stays).

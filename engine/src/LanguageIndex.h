@@ -55,14 +55,11 @@ private:
     float norm;
     int32_t id;
     const char* name;
-    // 1 / sqrt(norm), or infinity where the norm is not a positive finite
-    // number (such a language always takes the exact score).
-    double inverseRoot;
   };
   const Bucket* Find(uint32_t hash) const;
   // Adds the products of `count` slots (occupied or not) to dots_.
   void AccumulateBatch(const NgramEntry* const* slots, std::size_t count);
-  void Offer(LanguageIDListT& list, const LangIDHashTableT& document) const;
+  void Offer(LanguageIDListT& list, const LangIDHashTableT& document);
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;
@@ -72,6 +69,11 @@ private:
   std::vector<Bucket> buckets_;   // open addressing, a power of two
   unsigned bucketShift_ = 32;     // a hash's bucket is the top bits of its spread
   std::vector<int64_t> dots_;
+  // Per language: 1 / sqrt(norm), or infinity where the norm is not a
+  // positive finite number (such a language always takes the exact score);
+  // and the upper estimate of its score for the document being ranked.
+  std::vector<double> inverseRoots_;
+  std::vector<double> estimates_;
   // Dense rows add into these (rowLength_ of them); they go into dots_
   // before any sum could pass 32 bits, judged by the largest amount each row
   // adds (its largest count times the document's count).
