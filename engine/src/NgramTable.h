@@ -148,7 +148,13 @@ inline NgramEntry* Probe(NgramEntry* slots, uint32_t size, uint32_t maxProbes, u
   uint32_t s = first == 0 ? 1 : first;
   for (uint32_t k = 0; k < maxProbes; ++k) {
     NgramEntry& slot = slots[s];
-    if (slot.Hash == hash || (slot.Hash == 0 && slot.Count == 0)) return &slot;
+    // One branch for both outcomes: whether a window's trigram was seen
+    // before is as good as random, and a branch on it would be mispredicted
+    // about as often as it is taken.
+    // (The smaller of the two is 0 when the slot holds the hash or is empty.)
+    const uint32_t other = slot.Hash ^ hash;
+    const uint32_t occupied = slot.Hash | slot.Count;
+    if ((other < occupied ? other : occupied) == 0) return &slot;
     uint64_t next = uint64_t{s} + uint64_t{k} * k;
     while (next >= size) next -= size;
     s = next == 0 ? 1 : static_cast<uint32_t>(next);
