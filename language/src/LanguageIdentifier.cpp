@@ -41,7 +41,7 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
   if (error != LI_OK) return error;
   const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
-  known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
+  known_[id].push_back(Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -70,10 +70,11 @@ int32_t clIdentifier::Rank(std::string_view text, LanguageIDListT& ranking) {
 const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
   // Two modules may share an identifier; their names tell them apart.
   const std::string_view cut(entry.LanguageName, strnlen(entry.LanguageName, LI_RESULT_NAME_LENGTH));
+  const auto found = known_.find(entry.LanguageID);
+  if (found == known_.end()) return nullptr;
   const Known* known = nullptr;
-  const auto [first, last] = known_.equal_range(entry.LanguageID);
-  for (auto it = first; it != last; ++it) {
-    if (std::string_view(it->second.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &it->second;
+  for (const Known& candidate : found->second) {
+    if (std::string_view(candidate.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &candidate;
   }
   return known;
 }

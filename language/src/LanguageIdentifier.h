@@ -3,9 +3,10 @@
 // ranking carries only the identifier and 20 characters of the name).
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvala/language.h"
 
@@ -40,6 +41,9 @@ private:
   };
   const Known* Find(const LanguageIDT& entry) const;
 
-  std::multimap<int32_t, Known> known_;  // by the engine's language identifier
+  // By the engine's language identifier, in the order opened. A hash table:
+  // every ranking looks up its candidates here, and a tree's nodes are far
+  // apart in memory.
+  std::unordered_map<int32_t, std::vector<Known>> known_;
   std::string repaired_;
 };
