@@ -174,5 +174,74 @@ TEST(RankingDifferential, IndexRanksAsTheReference) {
   }
 }
 
+// Common trigrams go into dense rows, added two rows at a time by a signed
+// 16-bit multiply-add only where every count of the row and the document's
+// count fit 15 bits, and by a widening multiply otherwise. The row of a
+// trigram every language holds, with counts on both sides of that limit in
+// the language and in the document, beside narrow rows (small counts) and a
+// wide one, and rare trigrams in postings.
+TEST(RankingDifferential, DenseRowsOnEitherSideOfTheNarrowLimit) {
+  struct Case {
+    uint16_t languageCount;  // of the common trigram in the first language
+    uint32_t documentCount;  // of the common trigram in the document
+  };
+  const Case cases[] = {{32767, 32767}, {32767, 32768}, {32768, 32767}, {65535, 65535}, {1, 65535}, {65535, 1}};
+  const auto hashOf = [](const char* trigram) { return HashTrigramBytes(reinterpret_cast<const unsigned char*>(trigram)); };
+  for (const Case& c : cases) {
+    std::mt19937 random(c.languageCount ^ c.documentCount);
+    std::vector<std::unique_ptr<LangIDHashTableT>> owned;
+    for (int32_t l = 0; l < 23; ++l) {
+      int32_t error = kOk;
+      auto table = std::make_unique<LangIDHashTableT>(kModuleTableInitialSize, &error);
+      const std::string text = RandomText(random, 200 + Below(random, 2000), 3);
+      for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
+        const NgramEntry entry{hashOf(text.data() + i), 1};
+        while (table->FindOrAdd(entry) == nullptr) table->Grow(&error);
+      }
+      // The first language's count decides the common row's kind; one large
+      // count makes another common trigram's row wide.
+      const NgramEntry common{hashOf("aaa"), 0};
+      while (table->FindOrAdd(common) == nullptr) table->Grow(&error);
+      NgramEntry* slot = table->FindOrAdd(common);
+      slot->Hash = common.Hash;
+      slot->Count = l == 0 ? c.languageCount : static_cast<uint16_t>(1 + l);
+      if (l == 1) {
+        const NgramEntry large{hashOf("bcb"), 50000};
+        while (table->FindOrAdd(large) == nullptr) table->Grow(&error);
+      }
+      table->LanguageID = l + 1;
+      std::snprintf(table->LanguageName, sizeof table->LanguageName, "language %d", l + 1);
+      owned.push_back(std::move(table));
+    }
+    std::vector<LangIDHashTableT*> languages;
+    for (std::size_t l = 0; l < owned.size(); ++l) {
+      owned[l]->Next = l + 1 < owned.size() ? owned[l + 1].get() : nullptr;
+      languages.push_back(owned[l].get());
+    }
+    LanguageIndex index;
+    ASSERT_TRUE(index.Build(languages.front()));
+
+    int32_t error = kOk;
+    LangIDHashTableT document(kDocumentTableInitialSize, &error);
+    OccupiedSlots occupied;
+    occupied.complete = true;
+    // The rest of the text without an 'a', so that the common trigram's
+    // count is exactly the one under test.
+    std::string rest = RandomText(random, 3000, 4);
+    for (char& letter : rest) letter = letter == 'a' ? 'd' : letter;
+    const std::string text = std::string(c.documentCount + 2, 'a') + "b" + rest;
+    AddText(document, reinterpret_cast<const unsigned char*>(text.data()), static_cast<uint32_t>(text.size()), 1,
+            &error, occupied);
+    ASSERT_EQ(kOk, error);
+    ASSERT_EQ(c.documentCount, document.FindOrAdd({hashOf("aaa"), 0})->Count);
+
+    const LanguageIDListT expected = ReferenceRanking(document, languages);
+    LanguageIDListT ranked;
+    index.Rank(document, ranked, occupied.complete ? &occupied.slots : nullptr);
+    EXPECT_EQ(0, std::memcmp(&expected, &ranked, sizeof ranked))
+        << "language count " << c.languageCount << ", document count " << c.documentCount;
+  }
+}
+
 }  // namespace
 }  // namespace corvala
