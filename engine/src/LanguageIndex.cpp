@@ -12,10 +12,11 @@ namespace corvala {
 
 namespace {
 
+// Eight bytes: a full index sorts about a million of them.
 struct Entry {
   uint32_t hash;
-  uint32_t language;
-  uint32_t count;
+  uint16_t language;
+  uint16_t count;
 };
 
 // Multiplicative hashing: a bucket is the top bits of the product, where
@@ -83,17 +84,16 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
     rows_.clear();
     rowMax_.clear();
     buckets_.clear();
-    // Room for every occupied slot at once: growing a vector of a million
-    // entries step by step copies it and touches twice the memory.
-    std::size_t occupiedSlots = 0;
-    for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
-      for (uint32_t i = 0; i < table->TableSize; ++i) occupiedSlots += table->Slots[i].Count != 0;
-    }
+    // Room for every slot at once: growing a vector of a million entries
+    // step by step copies it and touches twice the memory (the room past the
+    // occupied slots is never touched).
+    std::size_t slots = 0;
+    for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) slots += table->TableSize;
     std::vector<Entry> entries;
-    entries.reserve(occupiedSlots);
+    entries.reserve(slots);
     for (const LangIDHashTableT* table = languages; table != nullptr; table = table->Next) {
       if (languages_.size() > UINT16_MAX) throw std::bad_alloc();  // postings hold 16-bit positions
-      const auto language = static_cast<uint32_t>(languages_.size());
+      const auto language = static_cast<uint16_t>(languages_.size());
       languages_.push_back({table->Norm, table->LanguageID, table->LanguageName});
       inverseRoots_.push_back(InverseRoot(table->Norm));
       if (table->TableSize == 0) continue;  // nothing to index (and no modulo to form)
@@ -152,17 +152,17 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
         rows_.resize(begin + rowLength_, 0);
         uint16_t largest = 0;
         for (; i < last; ++i) {
-          const auto count = static_cast<uint16_t>(entries[i].count);
+          const uint16_t count = entries[i].count;
           rows_[begin + entries[i].language] = count;
           largest = std::max(largest, count);
         }
         rowMax_.push_back(largest);
       } else {
-        // Fewer than a quarter of at most 65,536 languages: the length fits.
+        // Fewer than an eighth of at most 65,536 languages: the length fits.
         bucket.ref = static_cast<uint32_t>(postings_.size());
         postings_.push_back({static_cast<uint16_t>(last - i), 0});
         for (; i < last; ++i) {
-          postings_.push_back({static_cast<uint16_t>(entries[i].language), static_cast<uint16_t>(entries[i].count)});
+          postings_.push_back({entries[i].language, entries[i].count});
         }
       }
       std::size_t b = Spread(hash) >> bucketShift_;
