@@ -225,7 +225,7 @@ void LanguageIndex::FlushDenseSums() {
   denseBound_ = 0;
 }
 
-void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) const {
+void LanguageIndex::Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const {
   // The best four are kept here as scores and positions, filled and
   // replaced as AddCandidate fills and replaces the list's entries, and
   // written to the list at the end: an entry's fields depend only on the
@@ -249,7 +249,7 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
   // are never negative: dot products and document norms are not).
   const std::size_t first = std::min<std::size_t>(languages_.size(), LI_MAX_RESULTS);
   for (std::size_t l = 0; l < first; ++l) {
-    held[l] = {CosineScore(dots_[l], document.Norm, languages_[l].norm), l};
+    held[l] = {CosineScore(dots[l], documentNorm, languages_[l].norm), l};
   }
   if (first == LI_MAX_RESULTS) {
     // A score is formed exactly only where an upper estimate of it, the dot
@@ -259,15 +259,15 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
     // float and the lowest score is a float. A document norm that is not a
     // positive finite number gives an infinite estimate: every score is
     // then exact.
-    const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
+    const double documentFactor = InverseRoot(documentNorm) * kEstimateMargin;
     float lowest = lowestHeld();
     for (std::size_t l = first; l < languages_.size(); ++l) {
-      if (dots_[l] == 0) continue;
+      if (dots[l] == 0) continue;
       const Language& language = languages_[l];
-      if (static_cast<double>(dots_[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
+      if (static_cast<double>(dots[l]) * language.inverseRoot * documentFactor < static_cast<double>(lowest)) {
         continue;
       }
-      const float score = CosineScore(dots_[l], document.Norm, language.norm);
+      const float score = CosineScore(dots[l], documentNorm, language.norm);
       if (lowest >= score) continue;  // as AddCandidate decides
       // The first entry holding the lowest score gives way (none does when
       // every score is not a number, and the list stays).
@@ -311,7 +311,7 @@ void LanguageIndex::Rank(const LangIDHashTableT& document, LanguageIDListT& list
     AccumulateBatch(batch, filled);
     FlushDenseSums();
   }
-  Offer(list, document);
+  Offer(list, document.Norm, dots_.data());
   SortCandidates(list);
 }
 

@@ -37,6 +37,9 @@ public:
             const std::vector<uint32_t>* occupied = nullptr) noexcept;
 
 private:
+  // Ranks windows of one text from the postings and rows here.
+  friend class WindowRanker;
+
   // Four bytes, so that a trigram's postings share cache lines.
   struct Posting {
     uint16_t language;  // position in the list, front first
@@ -60,7 +63,9 @@ private:
   const Bucket* Find(uint32_t hash) const;
   // Adds the products of `count` slots (occupied or not) to dots_.
   void AccumulateBatch(const NgramEntry* const* slots, std::size_t count);
-  void Offer(LanguageIDListT& list, const LangIDHashTableT& document) const;
+  // Fills the list from one dot product per language (front first) and the
+  // document's norm.
+  void Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const;
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;

@@ -26,6 +26,10 @@ struct clIdentifier {
   // that rank many small pieces. Returns LI_OK or the first engine error.
   int32_t Rank(std::string_view text, LanguageIDListT& ranking);
 
+  // The verdict on the engine's ranking of `text` (valid UTF-8; `invalid`:
+  // whether it was repaired from invalid text).
+  void Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid, clVerdict& verdict) const;
+
   // The ISO 639-3 code of a ranked language ("und" when unknown).
   std::string_view Iso6393(const LanguageIDT& entry) const;
 

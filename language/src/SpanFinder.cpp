@@ -217,6 +217,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   while (position < text.size()) {
     const std::vector<Piece> coarse =
         CutCells(text, Piece{position, text.size(), characters, characters}, coarseTarget, kCellsPerBlock);
+    identifier.Focus(text.substr(position, coarse.back().end - position));
     position = coarse.back().end;
     characters = coarse.back().charEnd;
     std::vector<Piece> cells;

@@ -54,6 +54,10 @@ public:
   virtual Ranking Rank(std::string_view text) = 0;
   // The document-level answer for `text`.
   virtual Answer Identify(std::string_view text) = 0;
+  // Says that the pieces to come (until the next call) lie mostly in
+  // `region`, a part of the text being searched, so that the identifier can
+  // prepare for ranking many pieces of it.
+  virtual void Focus(std::string_view region) { static_cast<void>(region); }
 };
 
 struct Span {

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "LanguageIdentifier.h"
 #include "SpanFinder.h"
 #include "Utf8.h"
+#include "WindowRanker.h"
 #include "corvala/language.h"
 
 struct clSpans {
@@ -33,14 +35,33 @@ Answer ToAnswer(const clVerdict& verdict) {
 }
 
 // Cells and runs are ranked and judged by the identifier as whole texts are.
+// Pieces of the focused region are ranked through a WindowRanker, which
+// gives the same rankings for a fraction of the cost; others one by one.
 class LayerSpanIdentifier : public corvala::language::SpanIdentifier {
 public:
-  explicit LayerSpanIdentifier(clIdentifier& identifier) : identifier_(identifier) {}
+  // `text`: the valid UTF-8 text whose pieces are ranked.
+  LayerSpanIdentifier(clIdentifier& identifier, std::string_view text) : identifier_(identifier), text_(text) {}
+
+  void Focus(std::string_view region) override {
+    if (Prepared(region)) return;
+    // As much of the text as memory for the windows allows (four bytes a
+    // byte), from the region on.
+    constexpr std::size_t kPreparedBytes = std::size_t{4} << 20;
+    const std::size_t begin = static_cast<std::size_t>(region.data() - text_.data());
+    const std::size_t length = std::min(text_.size() - begin, std::max(region.size(), kPreparedBytes));
+    prepared_ = {};
+    const corvala::LanguageIndex* index = corvala::IdentifierIndex(identifier_.engine);
+    if (index == nullptr) return;
+    ranker_.emplace(*index);
+    if (ranker_->Prepare(reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) {
+      prepared_ = text_.substr(begin, length);
+    }
+  }
 
   // Cells are valid UTF-8 already: the engine's ranking is enough.
   Ranking Rank(std::string_view text) override {
     LanguageIDListT result;
-    Note(identifier_.Rank(text, result));
+    EngineRank(text, result);
     Ranking ranking;
     const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
     for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
@@ -54,19 +75,40 @@ public:
     return ranking;
   }
 
-  Answer Identify(std::string_view text) override {
+  Answer Identify(std::string_view text) override { return ToAnswer(Verdict(text, false)); }
+
+  // The verdict on a piece of the text; `invalid`: whether the text was
+  // repaired from invalid UTF-8.
+  clVerdict Verdict(std::string_view text, bool invalid) {
     clVerdict verdict;
-    Note(identifier_.Identify(text, verdict));
-    return ToAnswer(verdict);
+    LanguageIDListT result;
+    EngineRank(text, result);
+    identifier_.Judge(result, text, invalid, verdict);
+    return verdict;
   }
 
   int32_t status = LI_OK;
 
 private:
+  bool Prepared(std::string_view piece) const {
+    return !prepared_.empty() && piece.data() >= prepared_.data() &&
+           piece.data() + piece.size() <= prepared_.data() + prepared_.size();
+  }
+  void EngineRank(std::string_view text, LanguageIDListT& result) {
+    if (Prepared(text)) {
+      const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
+      ranker_->Rank(begin, begin + text.size(), result);
+      return;
+    }
+    Note(identifier_.Rank(text, result));
+  }
   void Note(int32_t code) {
     if (code != LI_OK && status == LI_OK) status = code;
   }
   clIdentifier& identifier_;
+  std::string_view text_;
+  std::optional<corvala::WindowRanker> ranker_;
+  std::string_view prepared_;
 };
 
 }  // namespace
@@ -83,10 +125,11 @@ clSpans* clFindSpans(clIdentifier* identifier, const char* text, size_t length, 
     auto result = std::make_unique<clSpans>();
     std::string_view bytes(text != nullptr ? text : "", length);
     std::string repaired;
-    if (!corvala::utf8::ValidateUtf8(bytes, repaired)) bytes = repaired;
-    clVerdict document;
-    LayerSpanIdentifier finder(*identifier);
-    finder.status = identifier->Identify(std::string_view(text != nullptr ? text : "", length), document);
+    const bool invalid = !corvala::utf8::ValidateUtf8(bytes, repaired);
+    if (invalid) bytes = repaired;
+    LayerSpanIdentifier finder(*identifier, bytes);
+    if (!bytes.empty()) finder.Focus(bytes);
+    clVerdict document = finder.Verdict(bytes, invalid);
     const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes, ToAnswer(document));
     for (const corvala::language::Span& span : found.spans) {
       clSpan out{span.byteBegin, span.byteEnd, span.charBegin, span.charEnd, {}, {}, span.answer.score,
