@@ -22,34 +22,71 @@ namespace corvala {
 class WindowRanker {
 public:
   // The text's bytes must outlive the preparation; the index must stay as
-  // it is (no language opened or closed) while windows are ranked.
-  explicit WindowRanker(const LanguageIndex& index) : index_(index) {}
+  // it is (no language opened or closed) while windows are ranked. Up to
+  // `rowBytes` bytes of memory go into a dense row of counts for each
+  // distinct trigram of the text (beyond that, windows are summed from the
+  // index's own postings and rows, more slowly).
+  explicit WindowRanker(const LanguageIndex& index, std::size_t rowBytes = std::size_t{32} << 20)
+      : index_(index), rowBytes_(rowBytes) {}
 
   // Hashes the trigrams of `length` bytes and looks each distinct one up.
   // False when memory runs out (nothing is prepared then).
   bool Prepare(const unsigned char* text, std::size_t length) noexcept;
 
   // The ranking of bytes [begin, end) of the prepared text, which must hold
-  // them, as the identifier gives it for those bytes alone.
-  void Rank(std::size_t begin, std::size_t end, LanguageIDListT& list) noexcept;
+  // them, as the identifier gives it for those bytes alone. With `keep`,
+  // the window's dot products are kept (when it starts at or after the end
+  // of the last window kept and memory allows), and a window ranked later
+  // that holds it adds them up instead of its trigrams.
+  void Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep = false) noexcept;
+
+  // As the identifier ranks bytes [begin, end) with only the languages at
+  // these positions open, in the same order: positions in the index, front
+  // first (the language opened last is at 0), increasing.
+  void RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                 LanguageIDListT& list) noexcept;
+
+  // How many languages the index holds.
+  std::size_t Languages() const { return index_.languages_.size(); }
 
 private:
   // The trigrams starting at [from, to), with their counts and norm: each
   // distinct trigram's count goes into counts_ and its identifier into
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
+  // The dot products of the counted trigrams from the index's postings and
+  // rows, into dots_ (AddRows does it from rows_); counts_ is left at 0.
+  void AddIndexRows() noexcept;
+  // The dot products of trigrams [from, to) into dots_, adding up the kept
+  // windows that lie within them.
+  void AddWithKept(std::size_t from, std::size_t to) noexcept;
+  // A trigram's count in the language at `position`.
+  uint32_t CountIn(uint32_t trigram, std::size_t position) const noexcept;
 
   const LanguageIndex& index_;
+  std::size_t rowBytes_;
   // The distinct trigram starting at each byte (the last two bytes start
   // none).
   std::vector<uint32_t> trigramAt_;
   // For each distinct trigram: what the index holds for it (null: nothing).
   std::vector<const LanguageIndex::Bucket*> buckets_;
+  // When they fit in rowBytes_, a row for each distinct trigram that some
+  // language holds: its count in every language, index_.rowLength_ of them
+  // (postings spread out); rowOf_ numbers the rows (UINT32_MAX: none).
+  std::vector<uint16_t> rows_;
+  std::vector<uint32_t> rowOf_;
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
-  std::vector<uint32_t> denseSums_;
-  std::vector<int64_t> dots_;
+  // Kept windows, in text order, and their dot products (rowLength_ each).
+  struct Kept {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Kept> kept_;
+  std::vector<uint32_t> keptDots_;
+  std::vector<uint32_t> sums_;  // index_.rowLength_ of them, 0 between windows
+  std::vector<int64_t> dots_;   // as many; the languages' first
 };
 
 // The index of an identifier handle's languages, built if need be; null

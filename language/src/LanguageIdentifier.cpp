@@ -41,7 +41,8 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
   if (error != LI_OK) return error;
   const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
-  known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
+  const auto known = known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
+  openedCodes_.push_back(known->second.iso6393);
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;

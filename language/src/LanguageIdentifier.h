@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvala/language.h"
 
@@ -30,6 +31,13 @@ struct clIdentifier {
   // whether it was repaired from invalid text).
   void Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid, clVerdict& verdict) const;
 
+  // The ISO 639-3 codes of the opened languages, in the order they were
+  // opened (the engine holds them the other way round, most recent first).
+  const std::vector<std::string>& OpenedCodes() const { return openedCodes_; }
+
+  // Whether exactly one opened language has this identifier.
+  bool OneLanguageHas(int32_t languageId) const { return known_.count(languageId) == 1; }
+
   // The ISO 639-3 code of a ranked language ("und" when unknown).
   std::string_view Iso6393(const LanguageIDT& entry) const;
 
@@ -45,5 +53,6 @@ private:
   const Known* Find(const LanguageIDT& entry) const;
 
   std::multimap<int32_t, Known> known_;  // by the engine's language identifier
+  std::vector<std::string> openedCodes_;
   std::string repaired_;
 };

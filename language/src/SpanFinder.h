@@ -16,16 +16,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvala::language {
 
+// A language code (ISO 639-3) as a small number, given by the identifier:
+// cells are ranked by the hundred, and their languages compared many times.
+using LanguageKey = uint32_t;
+
 // One language's score in a ranking, variants of a language already folded
 // into one language code.
 struct RankedLanguage {
-  std::string lang;  // ISO 639-3
+  LanguageKey lang = 0;
   float score = 0.0f;
 };
 
@@ -52,6 +57,11 @@ public:
   virtual ~SpanIdentifier() = default;
   // The best languages for `text` as a document of its own.
   virtual Ranking Rank(std::string_view text) = 0;
+  // The same with only these languages weighed (sorted).
+  virtual Ranking RankAmong(std::string_view text, const std::vector<LanguageKey>& languages) {
+    static_cast<void>(languages);
+    return Rank(text);
+  }
   // The document-level answer for `text`.
   virtual Answer Identify(std::string_view text) = 0;
   // Says that the pieces to come (until the next call) lie mostly in
@@ -104,10 +114,9 @@ struct SpanOptions {
   double missingFactor = 0.8;
 };
 
-// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first),
-// whose whole-text answer is `document` (identifier.Identify(text)). An empty
+// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first);
+// its whole-text answer is identifier.Identify(text), asked last. An empty
 // text gives no runs and no shares.
-SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
-                     const SpanOptions& options = {});
+SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options = {});
 
 }  // namespace corvala::language

@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "LanguageIdentifier.h"
@@ -21,6 +23,7 @@ struct clSpans {
 namespace {
 
 using corvala::language::Answer;
+using corvala::language::LanguageKey;
 using corvala::language::Ranking;
 
 template <std::size_t N>
@@ -39,8 +42,10 @@ Answer ToAnswer(const clVerdict& verdict) {
 // gives the same rankings for a fraction of the cost; others one by one.
 class LayerSpanIdentifier : public corvala::language::SpanIdentifier {
 public:
-  // `text`: the valid UTF-8 text whose pieces are ranked.
-  LayerSpanIdentifier(clIdentifier& identifier, std::string_view text) : identifier_(identifier), text_(text) {}
+  // `text`: the valid UTF-8 text whose pieces are ranked; `invalid`:
+  // whether it was repaired from invalid UTF-8.
+  LayerSpanIdentifier(clIdentifier& identifier, std::string_view text, bool invalid)
+      : identifier_(identifier), text_(text), invalid_(invalid) {}
 
   void Focus(std::string_view region) override {
     if (Prepared(region)) return;
@@ -53,51 +58,105 @@ public:
     const corvala::LanguageIndex* index = corvala::IdentifierIndex(identifier_.engine);
     if (index == nullptr) return;
     ranker_.emplace(*index);
-    if (ranker_->Prepare(reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) {
-      prepared_ = text_.substr(begin, length);
-    }
+    if (!ranker_->Prepare(reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) return;
+    prepared_ = text_.substr(begin, length);
+    among_.clear();
+    positions_.clear();
   }
 
   // Cells are valid UTF-8 already: the engine's ranking is enough.
   Ranking Rank(std::string_view text) override {
     LanguageIDListT result;
-    EngineRank(text, result);
+    EngineRank(text, result, true);
+    return Described(result);
+  }
+
+  Ranking RankAmong(std::string_view text, const std::vector<LanguageKey>& languages) override {
+    // The engine holds the languages most recently opened first.
+    const std::vector<std::string>& opened = identifier_.OpenedCodes();
+    if (!Prepared(text) || opened.size() != ranker_->Languages()) return Rank(text);
+    if (keyOfPosition_.empty()) {
+      for (std::size_t position = 0; position < opened.size(); ++position) {
+        keyOfPosition_.push_back(KeyOf(opened[opened.size() - 1 - position]));
+      }
+    }
+    if (languages != among_) {  // the fine cells of one coarse cell share their languages
+      among_ = languages;
+      positions_.clear();
+      for (std::size_t position = 0; position < keyOfPosition_.size(); ++position) {
+        if (std::binary_search(languages.begin(), languages.end(), keyOfPosition_[position])) {
+          positions_.push_back(static_cast<uint16_t>(position));
+        }
+      }
+    }
+    LanguageIDListT result;
+    const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
+    ranker_->RankAmong(begin, begin + text.size(), positions_, result);
+    return Described(result);
+  }
+
+  // The whole text's verdict is kept for the caller.
+  Answer Identify(std::string_view text) override {
+    const bool whole = text.data() == text_.data() && text.size() == text_.size();
+    const clVerdict verdict = Verdict(text, whole && invalid_);
+    if (whole) document = verdict;
+    return ToAnswer(verdict);
+  }
+
+  int32_t status = LI_OK;
+  clVerdict document{};
+
+private:
+  // The languages of a ranking by code, with the score below which the
+  // languages left out stay.
+  Ranking Described(const LanguageIDListT& result) {
     Ranking ranking;
     const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
     for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
-      const std::string_view lang = identifier_.Iso6393(result.Languages[i]);
+      const LanguageKey lang = KeyOf(result.Languages[i]);
       // Variants of one language (German and German (1901)) count as one.
       bool seen = false;
       for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
-      if (!seen) ranking.languages.push_back({std::string(lang), result.Languages[i].Score});
+      if (!seen) ranking.languages.push_back({lang, result.Languages[i].Score});
     }
     if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = result.Languages[LI_MAX_RESULTS - 1].Score;
     return ranking;
   }
-
-  Answer Identify(std::string_view text) override { return ToAnswer(Verdict(text, false)); }
 
   // The verdict on a piece of the text; `invalid`: whether the text was
   // repaired from invalid UTF-8.
   clVerdict Verdict(std::string_view text, bool invalid) {
     clVerdict verdict;
     LanguageIDListT result;
-    EngineRank(text, result);
+    EngineRank(text, result, false);
     identifier_.Judge(result, text, invalid, verdict);
     return verdict;
   }
 
-  int32_t status = LI_OK;
+  // Keys number the codes in the order they are met.
+  LanguageKey KeyOf(const std::string& code) {
+    const auto [found, added] = keys_.emplace(code, static_cast<LanguageKey>(keys_.size()));
+    return found->second;
+  }
+  // A ranked language's key, found by its identifier once that is known
+  // to name one language only.
+  LanguageKey KeyOf(const LanguageIDT& entry) {
+    const auto found = keyOfId_.find(entry.LanguageID);
+    if (found != keyOfId_.end()) return found->second;
+    const LanguageKey key = KeyOf(std::string(identifier_.Iso6393(entry)));
+    if (identifier_.OneLanguageHas(entry.LanguageID)) keyOfId_.emplace(entry.LanguageID, key);
+    return key;
+  }
 
-private:
   bool Prepared(std::string_view piece) const {
     return !prepared_.empty() && piece.data() >= prepared_.data() &&
            piece.data() + piece.size() <= prepared_.data() + prepared_.size();
   }
-  void EngineRank(std::string_view text, LanguageIDListT& result) {
+  // `keep`: whether the pieces to come may add up this one's trigrams.
+  void EngineRank(std::string_view text, LanguageIDListT& result, bool keep) {
     if (Prepared(text)) {
       const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
-      ranker_->Rank(begin, begin + text.size(), result);
+      ranker_->Rank(begin, begin + text.size(), result, keep);
       return;
     }
     Note(identifier_.Rank(text, result));
@@ -107,8 +166,14 @@ private:
   }
   clIdentifier& identifier_;
   std::string_view text_;
+  bool invalid_;
   std::optional<corvala::WindowRanker> ranker_;
   std::string_view prepared_;
+  std::unordered_map<std::string, LanguageKey> keys_;
+  std::unordered_map<int32_t, LanguageKey> keyOfId_;
+  std::vector<LanguageKey> keyOfPosition_;  // of each language in the engine's order
+  std::vector<LanguageKey> among_;          // the languages last ranked among
+  std::vector<uint16_t> positions_;  // and their languages' positions
 };
 
 }  // namespace
@@ -127,10 +192,10 @@ clSpans* clFindSpans(clIdentifier* identifier, const char* text, size_t length, 
     std::string repaired;
     const bool invalid = !corvala::utf8::ValidateUtf8(bytes, repaired);
     if (invalid) bytes = repaired;
-    LayerSpanIdentifier finder(*identifier, bytes);
+    LayerSpanIdentifier finder(*identifier, bytes, invalid);
     if (!bytes.empty()) finder.Focus(bytes);
-    clVerdict document = finder.Verdict(bytes, invalid);
-    const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes, ToAnswer(document));
+    const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes);
+    clVerdict document = finder.document;
     for (const corvala::language::Span& span : found.spans) {
       clSpan out{span.byteBegin, span.byteEnd, span.charBegin, span.charEnd, {}, {}, span.answer.score,
                  span.answer.reliable ? 1 : 0};

@@ -4,7 +4,8 @@
 // windows of random texts against random language sets that share many
 // trigrams with them (dense rows and postings both), and the windows where
 // counting is delicate: none to three bytes, the whole text, a count at its
-// 16-bit limit and a norm past 2^24.
+// 16-bit limit and a norm past 2^24; with the text's trigrams in rows of
+// their own and from the index's postings and rows.
 #include "WindowRanker.h"
 
 #include <gtest/gtest.h>
@@ -84,9 +85,19 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     std::string text = RandomText(random, 2000 + Below(random, 6000), alphabet + Below(random, 4));
     // A long run of one letter: a count at its limit, a norm past 2^24.
     if (round % 3 == 2) text += std::string(70000, 'b') + RandomText(random, 500, alphabet);
-    WindowRanker ranker(index);
+    // Every other round without the text's own rows: sums from the index's.
+    WindowRanker ranker(index, round % 2 == 0 ? SIZE_MAX : 0);
     ASSERT_TRUE(ranker.Prepare(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 
+    // Cells in text order, kept, so that the windows below add them up.
+    for (std::size_t begin = 0; begin < text.size();) {
+      const std::size_t end = std::min(text.size(), begin + 1 + Below(random, 200));
+      LanguageIDListT ranked;
+      ranker.Rank(begin, end, ranked, true);
+      const LanguageIDListT expected = RankedAlone(index, text, begin, end);
+      ASSERT_EQ(0, std::memcmp(&expected, &ranked, sizeof ranked)) << "kept cell " << begin << " to " << end;
+      begin = end + (Below(random, 4) == 0 ? Below(random, 30) : 0);
+    }
     std::vector<std::pair<std::size_t, std::size_t>> windows = {
         {0, 0}, {0, 1}, {5, 7}, {5, 8}, {0, text.size()}, {text.size(), text.size()}};
     for (int w = 0; w < 200; ++w) {
@@ -101,6 +112,33 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
       const LanguageIDListT expected = RankedAlone(index, text, begin, end);
       ASSERT_EQ(0, std::memcmp(&expected, &ranked, sizeof ranked))
           << "round " << round << ", bytes " << begin << " to " << end << ", " << count << " languages";
+    }
+
+    // Among a few of the languages: as ranking with those alone open.
+    for (int w = 0; w < 40 && count > 0; ++w) {
+      std::vector<uint16_t> positions;
+      for (std::size_t l = 0; l < count; ++l) {
+        if (Below(random, 8) == 0) positions.push_back(static_cast<uint16_t>(l));
+      }
+      const std::size_t begin = Below(random, static_cast<unsigned>(text.size()));
+      const std::size_t end = std::min(text.size(), begin + Below(random, 400));
+      LanguageIDListT ranked;
+      std::memset(&ranked, 0xAB, sizeof ranked);
+      ranker.RankAmong(begin, end, positions, ranked);
+
+      int32_t error = kOk;
+      LangIDHashTableT document(kDocumentTableInitialSize, &error);
+      AddText(document, reinterpret_cast<const unsigned char*>(text.data() + begin),
+              static_cast<uint32_t>(end - begin), 1, &error);
+      for (std::size_t i = 0; i < positions.size(); ++i) {
+        languages[positions[i]]->Next = i + 1 < positions.size() ? languages[positions[i + 1]].get() : nullptr;
+      }
+      LanguageIDListT expected;
+      RankLanguages(document, positions.empty() ? nullptr : languages[positions.front()].get(), expected);
+      for (std::size_t l = 0; l + 1 < count; ++l) languages[l]->Next = languages[l + 1].get();
+      languages.back()->Next = nullptr;
+      ASSERT_EQ(0, std::memcmp(&expected, &ranked, sizeof ranked))
+          << "round " << round << ", among " << positions.size() << ", bytes " << begin << " to " << end;
     }
   }
 }
