@@ -17,69 +17,75 @@ constexpr std::size_t kTrigramBytes = 3;
 // exact, as the document table keeps it.
 constexpr uint64_t kExactFloatLimit = uint64_t{1} << 24;
 
-// Trigram hashes are below 2^21 (three bytes, weighted 4096, 64 and 1).
-uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }  // as the index spreads them
+// A window of at most this many trigrams has every dot product within 32
+// bits: each trigram adds at most one 16-bit count to each.
+constexpr std::size_t kTrigramsIn32Bits = UINT32_MAX / kMaxCount;
 
 // Lookups handled together, as the index batches them: their memory loads
 // are issued together.
 constexpr std::size_t kBatch = 64;
 
-// A row of 16-bit counts times a window's count, added into 32-bit sums,
-// which go into `dots` before any of them could pass 32 bits (`bound`: the
-// most that any sum holds). Compiled twice on x86-64, the wider vectors
-// chosen when the processor has them (as the index's dense rows are added).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddRows(const uint16_t* __restrict rows, const uint32_t* __restrict rowOf, const uint32_t* __restrict touched,
-             std::size_t touchedCount, uint32_t* __restrict counts, uint32_t* __restrict sums,
-             int64_t* __restrict dots, std::size_t lanes) {
-  uint64_t bound = 0;
-  for (std::size_t t = 0; t < touchedCount; ++t) {
-    const uint32_t trigram = touched[t];
-    const uint32_t count = counts[trigram];
-    counts[trigram] = 0;
-    if (rowOf[trigram] == UINT32_MAX) continue;  // in no language
-    const uint64_t largestAddition = uint64_t{count} * kMaxCount;
-    if (bound + largestAddition > UINT32_MAX) {
-      for (std::size_t l = 0; l < lanes; ++l) {
-        dots[l] += sums[l];
-        sums[l] = 0;
-      }
-      bound = 0;
+uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }  // as the index spreads them
+
+// What one trigram with this count in the window adds to the 32-bit sums,
+// one per language. Inline in the loops below, which are compiled twice on
+// x86-64, the wider vectors chosen when the processor has them (as the
+// index's dense rows are added).
+inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32_t* __restrict sums,
+                      std::size_t lanes) {
+  if (source.row != nullptr) {
+    const uint16_t* __restrict row = source.row;
+    if (count == 1) {
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += row[l];
+    } else {
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * row[l];
     }
-    bound += largestAddition;
-    const uint16_t* const row = rows + std::size_t{rowOf[trigram]} * lanes;
-    for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * row[l];
+    return;
   }
+  for (uint32_t p = 0; p < source.postingCount; ++p) {
+    sums[source.postings[p].language] += count * source.postings[p].count;
+  }
+}
+
+// Moves the sums into the dot products.
+inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
   for (std::size_t l = 0; l < lanes; ++l) {
     dots[l] += sums[l];
     sums[l] = 0;
   }
 }
 
-// The rows of `count` trigrams, one occurrence each, added into 32-bit sums
-// (the caller keeps them from passing 32 bits).
+// The counted trigrams (their counts left at 0) into the dot products, the
+// sums moved into them before any could pass 32 bits.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void AddTrigramRows(const uint16_t* __restrict rows, const uint32_t* __restrict rowOf,
-                    const uint32_t* __restrict trigrams, std::size_t count, uint32_t* __restrict sums,
-                    std::size_t lanes) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint32_t row = rowOf[trigrams[i]];
-    if (row == UINT32_MAX) continue;
-    const uint16_t* const counts = rows + std::size_t{row} * lanes;
-    for (std::size_t l = 0; l < lanes; ++l) sums[l] += counts[l];
+void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
+                uint32_t* counts, uint32_t* sums, int64_t* dots, std::size_t lanes) {
+  uint64_t bound = 0;  // the most that any sum can hold
+  for (std::size_t t = 0; t < touchedCount; ++t) {
+    const uint32_t trigram = touched[t];
+    const uint32_t count = counts[trigram];
+    counts[trigram] = 0;
+    const uint64_t largestAddition = uint64_t{count} * kMaxCount;
+    if (bound + largestAddition > UINT32_MAX) {
+      Flush(sums, dots, lanes);
+      bound = 0;
+    }
+    bound += largestAddition;
+    AddSource(sources[trigram], count, sums, lanes);
   }
+  Flush(sums, dots, lanes);
 }
 
-// The index's dense rows, added as AddRows adds rows.
+// Each of `count` trigrams once into the sums (at most kTrigramsIn32Bits of
+// them onto sums at 0).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void AddRow(uint32_t* __restrict sums, const uint16_t* __restrict row, uint32_t count, std::size_t lanes) {
-  for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * row[l];
+void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
+             std::size_t lanes) {
+  for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
 
 }  // namespace
@@ -88,70 +94,53 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
   try {
     const std::size_t starts = length >= kTrigramBytes ? length - (kTrigramBytes - 1) : 0;
     trigramAt_.resize(starts);
-    buckets_.clear();
     std::vector<uint32_t> hashes;
-    // Open addressing from hash to distinct trigram, twice the room that
-    // the distinct trigrams can take.
+    // Open addressing from hash to distinct trigram (hash and number in one
+    // slot), twice the room that the distinct trigrams can take.
     std::size_t capacity = 16;
     while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 21)) capacity *= 2;
-    std::vector<uint32_t> slotHash(capacity, 0);  // 0: empty (no trigram hashes to 0)
-    std::vector<uint32_t> slotTrigram(capacity);
+    std::vector<uint64_t> slots(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
       std::size_t s = Spread(hash) & (capacity - 1);
-      while (slotHash[s] != 0 && slotHash[s] != hash) s = (s + 1) & (capacity - 1);
-      if (slotHash[s] == 0) {
-        slotHash[s] = hash;
-        slotTrigram[s] = static_cast<uint32_t>(hashes.size());
+      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & (capacity - 1);
+      if (slots[s] == 0) {
+        slots[s] = hash | uint64_t{hashes.size()} << 32;
         hashes.push_back(hash);
       }
-      trigramAt_[p] = slotTrigram[s];
+      trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
     }
     // Each distinct trigram looked up once, a batch at a time.
-    buckets_.assign(hashes.size(), nullptr);
+    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
     if (!index_.buckets_.empty()) {
       const std::size_t mask = index_.buckets_.size() - 1;
       for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
         const std::size_t last = std::min(hashes.size(), first + kBatch);
         for (std::size_t t = first; t < last; ++t) __builtin_prefetch(&index_.buckets_[Spread(hashes[t]) & mask]);
-        for (std::size_t t = first; t < last; ++t) buckets_[t] = index_.Find(hashes[t]);
+        for (std::size_t t = first; t < last; ++t) {
+          const LanguageIndex::Bucket* bucket = index_.Find(hashes[t]);
+          if (bucket == nullptr) continue;
+          if (bucket->dense != 0) {
+            sources_[t].row = &index_.rows_[bucket->begin];
+          } else {
+            sources_[t].postings = index_.postings_.data() + bucket->begin;
+            sources_[t].postingCount = bucket->end - bucket->begin;
+          }
+        }
       }
     }
     const std::size_t lanes = index_.rowLength_;
-    std::size_t present = 0;
-    for (const LanguageIndex::Bucket* bucket : buckets_) present += bucket != nullptr;
-    rows_.clear();
-    rowOf_.clear();
-    if (present * lanes * sizeof(uint16_t) <= rowBytes_) {
-      rowOf_.assign(hashes.size(), UINT32_MAX);
-      rows_.assign(present * lanes, 0);
-      uint32_t next = 0;
-      for (std::size_t t = 0; t < hashes.size(); ++t) {
-        const LanguageIndex::Bucket* bucket = buckets_[t];
-        if (bucket == nullptr) continue;
-        uint16_t* const row = rows_.data() + std::size_t{next} * lanes;
-        rowOf_[t] = next++;
-        if (bucket->dense != 0) {
-          std::memcpy(row, &index_.rows_[bucket->begin], lanes * sizeof(uint16_t));
-          continue;
-        }
-        for (uint32_t p = bucket->begin; p < bucket->end; ++p) {
-          row[index_.postings_[p].language] = index_.postings_[p].count;
-        }
-      }
-    }
     kept_.clear();
     keptDots_.clear();
     counts_.assign(hashes.size(), 0);
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
+    amongSlot_.assign(index_.languages_.size(), -1);
     return true;
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
-    buckets_.clear();
-    rows_.clear();
-    rowOf_.clear();
+    sources_.clear();
     kept_.clear();
     keptDots_.clear();
     return false;
@@ -192,36 +181,29 @@ void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& lis
   std::fill(dots_.begin(), dots_.end(), 0);
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
                                           [](const Kept& kept, std::size_t at) { return kept.begin < at; });
-  if (!rowOf_.empty() && firstKept != kept_.end() && firstKept->end <= end) {
+  if (firstKept != kept_.end() && firstKept->end <= end) {
     for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
     AddWithKept(begin, end);
-  } else if (!rowOf_.empty()) {
-    AddRows(rows_.data(), rowOf_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
-            sums_.size());
   } else {
-    AddIndexRows();
+    AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+               sums_.size());
   }
-  // A window of at most this many trigrams has every dot product within 32
-  // bits.
-  constexpr std::size_t kKeptTrigrams = UINT32_MAX / kMaxCount;
-  if (keep && !rowOf_.empty() && to - begin <= kKeptTrigrams && (kept_.empty() || begin >= kept_.back().end) &&
-      (keptDots_.size() + sums_.size()) * sizeof(uint32_t) <= rowBytes_) {
-    bool room = true;
-    try {
-      if (kept_.size() == kept_.capacity()) kept_.reserve(2 * kept_.size() + 16);
-      if (keptDots_.size() + sums_.size() > keptDots_.capacity()) {
-        keptDots_.reserve(2 * keptDots_.size() + 16 * sums_.size());
-      }
-    } catch (const std::bad_alloc&) {
-      room = false;  // not kept; the windows holding it add up its trigrams
-    }
-    if (room) {
-      kept_.push_back({begin, end});
-      for (std::size_t l = 0; l < sums_.size(); ++l) keptDots_.push_back(static_cast<uint32_t>(dots_[l]));
-    }
-  }
+  if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
   index_.Offer(list, norm, dots_.data());
   SortCandidates(list);
+}
+
+void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
+  const std::size_t lanes = sums_.size();
+  if ((keptDots_.size() + lanes) * sizeof(uint32_t) > keptBytes_) return;
+  try {
+    if (kept_.size() == kept_.capacity()) kept_.reserve(2 * kept_.size() + 16);
+    if (keptDots_.size() + lanes > keptDots_.capacity()) keptDots_.reserve(2 * keptDots_.size() + 16 * lanes);
+  } catch (const std::bad_alloc&) {
+    return;  // not kept: the windows holding it add up its trigrams
+  }
+  kept_.push_back({begin, end});
+  for (std::size_t l = 0; l < lanes; ++l) keptDots_.push_back(static_cast<uint32_t>(dots_[l]));
 }
 
 void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
@@ -230,22 +212,17 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
   uint64_t bound = 0;
   // Makes room in the 32-bit sums for `amount` more in any of them.
   const auto room = [&](uint64_t amount) {
-    if (bound + amount <= UINT32_MAX) {
-      bound += amount;
-      return;
+    if (bound + amount > UINT32_MAX) {
+      Flush(sums_.data(), dots_.data(), lanes);
+      bound = 0;
     }
-    for (std::size_t l = 0; l < lanes; ++l) {
-      dots_[l] += sums_[l];
-      sums_[l] = 0;
-    }
-    bound = amount;
+    bound += amount;
   };
-  const auto addTrigrams = [&](std::size_t from, std::size_t until) {
-    constexpr std::size_t kChunk = UINT32_MAX / kMaxCount;
-    for (std::size_t at = from; at < until; at += kChunk) {
-      const std::size_t count = std::min(kChunk, until - at);
+  const auto addEach = [&](std::size_t from, std::size_t until) {
+    for (std::size_t at = from; at < until; at += kTrigramsIn32Bits) {
+      const std::size_t count = std::min(kTrigramsIn32Bits, until - at);
       room(uint64_t{count} * kMaxCount);
-      AddTrigramRows(rows_.data(), rowOf_.data(), trigramAt_.data() + at, count, sums_.data(), lanes);
+      AddEach(sources_.data(), trigramAt_.data() + at, count, sums_.data(), lanes);
     }
   };
   std::size_t at = begin;
@@ -253,18 +230,15 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
                                [](const Kept& k, std::size_t position) { return k.begin < position; });
   for (; kept != kept_.end() && kept->end <= end; ++kept) {
     // The trigrams before it (those that run into it among them), then its own.
-    addTrigrams(at, std::min(kept->begin, to));
+    addEach(at, std::min(kept->begin, to));
     const std::size_t trigrams = kept->end - kept->begin >= kTrigramBytes ? kept->end - kept->begin - 2 : 0;
     room(uint64_t{trigrams} * kMaxCount);
     const uint32_t* const dots = keptDots_.data() + static_cast<std::size_t>(kept - kept_.begin()) * lanes;
     for (std::size_t l = 0; l < lanes; ++l) sums_[l] += dots[l];
     at = kept->begin + trigrams;
   }
-  addTrigrams(at, to);
-  for (std::size_t l = 0; l < lanes; ++l) {
-    dots_[l] += sums_[l];
-    sums_[l] = 0;
-  }
+  addEach(at, to);
+  Flush(sums_.data(), dots_.data(), lanes);
 }
 
 void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
@@ -273,62 +247,31 @@ void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vect
   const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
   const float norm = Count(begin, to);
   const std::size_t among = std::min(positions.size(), dots_.size());
-  std::fill(dots_.begin(), dots_.begin() + static_cast<std::ptrdiff_t>(among), 0);
+  for (std::size_t j = 0; j < among; ++j) {
+    dots_[j] = 0;
+    amongSlot_[positions[j]] = static_cast<int32_t>(j);
+  }
   for (std::size_t t = 0; t < touchedCount_; ++t) {
     const uint32_t trigram = touched_[t];
-    const uint32_t count = counts_[trigram];
+    const int64_t count = counts_[trigram];
     counts_[trigram] = 0;
-    for (std::size_t j = 0; j < among; ++j) dots_[j] += int64_t{count} * CountIn(trigram, positions[j]);
+    const Source& source = sources_[trigram];
+    if (source.row != nullptr) {
+      for (std::size_t j = 0; j < among; ++j) dots_[j] += count * source.row[positions[j]];
+      continue;
+    }
+    for (uint32_t p = 0; p < source.postingCount; ++p) {
+      const int32_t slot = amongSlot_[source.postings[p].language];
+      if (slot >= 0) dots_[static_cast<std::size_t>(slot)] += count * source.postings[p].count;
+    }
   }
   // As the ranking of those languages alone: each offered in turn.
   for (std::size_t j = 0; j < among; ++j) {
+    amongSlot_[positions[j]] = -1;
     const LanguageIndex::Language& language = index_.languages_[positions[j]];
     AddCandidate(list, CosineScore(dots_[j], norm, language.norm), language.name, language.id);
   }
   SortCandidates(list);
-}
-
-uint32_t WindowRanker::CountIn(uint32_t trigram, std::size_t position) const noexcept {
-  if (!rowOf_.empty()) {
-    const uint32_t row = rowOf_[trigram];
-    return row == UINT32_MAX ? 0 : rows_[std::size_t{row} * sums_.size() + position];
-  }
-  const LanguageIndex::Bucket* bucket = buckets_[trigram];
-  if (bucket == nullptr) return 0;
-  if (bucket->dense != 0) return index_.rows_[bucket->begin + position];
-  for (uint32_t p = bucket->begin; p < bucket->end; ++p) {
-    if (index_.postings_[p].language == position) return index_.postings_[p].count;
-  }
-  return 0;
-}
-
-void WindowRanker::AddIndexRows() noexcept {
-  uint64_t bound = 0;
-  const auto flush = [&] {
-    for (std::size_t l = 0; l < sums_.size(); ++l) {
-      dots_[l] += sums_[l];
-      sums_[l] = 0;
-    }
-    bound = 0;
-  };
-  for (std::size_t t = 0; t < touchedCount_; ++t) {
-    const uint32_t trigram = touched_[t];
-    const uint32_t count = counts_[trigram];
-    counts_[trigram] = 0;
-    const LanguageIndex::Bucket* bucket = buckets_[trigram];
-    if (bucket == nullptr) continue;
-    if (bucket->dense != 0) {
-      const uint64_t largestAddition = uint64_t{count} * kMaxCount;
-      if (bound + largestAddition > UINT32_MAX) flush();
-      bound += largestAddition;
-      AddRow(sums_.data(), &index_.rows_[bucket->begin], count, sums_.size());
-      continue;
-    }
-    const LanguageIndex::Posting* posting = index_.postings_.data() + bucket->begin;
-    const LanguageIndex::Posting* const last = index_.postings_.data() + bucket->end;
-    for (; posting != last; ++posting) dots_[posting->language] += int64_t{count} * posting->count;
-  }
-  flush();
 }
 
 const LanguageIndex* IdentifierIndex(void* identifier) noexcept {

@@ -23,11 +23,9 @@ class WindowRanker {
 public:
   // The text's bytes must outlive the preparation; the index must stay as
   // it is (no language opened or closed) while windows are ranked. Up to
-  // `rowBytes` bytes of memory go into a dense row of counts for each
-  // distinct trigram of the text (beyond that, windows are summed from the
-  // index's own postings and rows, more slowly).
-  explicit WindowRanker(const LanguageIndex& index, std::size_t rowBytes = std::size_t{32} << 20)
-      : index_(index), rowBytes_(rowBytes) {}
+  // `keptBytes` bytes of memory hold the dot products of kept windows.
+  explicit WindowRanker(const LanguageIndex& index, std::size_t keptBytes = std::size_t{32} << 20)
+      : index_(index), keptBytes_(keptBytes) {}
 
   // Hashes the trigrams of `length` bytes and looks each distinct one up.
   // False when memory runs out (nothing is prepared then).
@@ -49,32 +47,30 @@ public:
   // How many languages the index holds.
   std::size_t Languages() const { return index_.languages_.size(); }
 
+  // What the index holds for one trigram: a dense row of counts, one per
+  // language, or a list of postings (none when no language holds it).
+  struct Source {
+    const uint16_t* row;
+    const LanguageIndex::Posting* postings;
+    uint32_t postingCount;
+  };
+
 private:
   // The trigrams starting at [from, to), with their counts and norm: each
   // distinct trigram's count goes into counts_ and its identifier into
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
-  // The dot products of the counted trigrams from the index's postings and
-  // rows, into dots_ (AddRows does it from rows_); counts_ is left at 0.
-  void AddIndexRows() noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
-  // A trigram's count in the language at `position`.
-  uint32_t CountIn(uint32_t trigram, std::size_t position) const noexcept;
+  void Keep(std::size_t begin, std::size_t end) noexcept;
 
   const LanguageIndex& index_;
-  std::size_t rowBytes_;
+  std::size_t keptBytes_;
   // The distinct trigram starting at each byte (the last two bytes start
   // none).
   std::vector<uint32_t> trigramAt_;
-  // For each distinct trigram: what the index holds for it (null: nothing).
-  std::vector<const LanguageIndex::Bucket*> buckets_;
-  // When they fit in rowBytes_, a row for each distinct trigram that some
-  // language holds: its count in every language, index_.rowLength_ of them
-  // (postings spread out); rowOf_ numbers the rows (UINT32_MAX: none).
-  std::vector<uint16_t> rows_;
-  std::vector<uint32_t> rowOf_;
+  std::vector<Source> sources_;    // of each distinct trigram
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
@@ -85,8 +81,9 @@ private:
   };
   std::vector<Kept> kept_;
   std::vector<uint32_t> keptDots_;
-  std::vector<uint32_t> sums_;  // index_.rowLength_ of them, 0 between windows
-  std::vector<int64_t> dots_;   // as many; the languages' first
+  std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
+  std::vector<int64_t> dots_;      // as many; the languages' first
+  std::vector<int32_t> amongSlot_;  // by position: its place among the languages weighed, or -1
 };
 
 // The index of an identifier handle's languages, built if need be; null

@@ -82,11 +82,13 @@ public:
     }
     if (languages != among_) {  // the fine cells of one coarse cell share their languages
       among_ = languages;
+      weighed_.assign(keys_.size(), false);
+      for (const LanguageKey key : languages) {
+        if (key < weighed_.size()) weighed_[key] = true;
+      }
       positions_.clear();
       for (std::size_t position = 0; position < keyOfPosition_.size(); ++position) {
-        if (std::binary_search(languages.begin(), languages.end(), keyOfPosition_[position])) {
-          positions_.push_back(static_cast<uint16_t>(position));
-        }
+        if (weighed_[keyOfPosition_[position]]) positions_.push_back(static_cast<uint16_t>(position));
       }
     }
     LanguageIDListT result;
@@ -173,6 +175,7 @@ private:
   std::unordered_map<int32_t, LanguageKey> keyOfId_;
   std::vector<LanguageKey> keyOfPosition_;  // of each language in the engine's order
   std::vector<LanguageKey> among_;          // the languages last ranked among
+  std::vector<bool> weighed_;               // by key: whether among them
   std::vector<uint16_t> positions_;  // and their languages' positions
 };
 

@@ -4,8 +4,8 @@
 // windows of random texts against random language sets that share many
 // trigrams with them (dense rows and postings both), and the windows where
 // counting is delicate: none to three bytes, the whole text, a count at its
-// 16-bit limit and a norm past 2^24; with the text's trigrams in rows of
-// their own and from the index's postings and rows.
+// 16-bit limit and a norm past 2^24; windows that add up kept windows
+// within them, and windows weighing a few of the languages.
 #include "WindowRanker.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     std::string text = RandomText(random, 2000 + Below(random, 6000), alphabet + Below(random, 4));
     // A long run of one letter: a count at its limit, a norm past 2^24.
     if (round % 3 == 2) text += std::string(70000, 'b') + RandomText(random, 500, alphabet);
-    // Every other round without the text's own rows: sums from the index's.
+    // Every other round with no room to keep windows: each is summed whole.
     WindowRanker ranker(index, round % 2 == 0 ? SIZE_MAX : 0);
     ASSERT_TRUE(ranker.Prepare(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 
