@@ -110,26 +110,51 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
       }
       trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
     }
-    // Each distinct trigram looked up once, a batch at a time.
-    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
+    // Each distinct trigram looked up once, a batch at a time, and its row
+    // or postings copied out of the index (which is larger than the caches)
+    // into arrays of the text's own, in the order the text first has them.
+    const std::size_t lanes = index_.rowLength_;
+    std::vector<const LanguageIndex::Bucket*> buckets(hashes.size(), nullptr);
+    std::size_t denseRows = 0;
+    std::size_t postings = 0;
     if (!index_.buckets_.empty()) {
       const std::size_t mask = index_.buckets_.size() - 1;
       for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
         const std::size_t last = std::min(hashes.size(), first + kBatch);
         for (std::size_t t = first; t < last; ++t) __builtin_prefetch(&index_.buckets_[Spread(hashes[t]) & mask]);
         for (std::size_t t = first; t < last; ++t) {
-          const LanguageIndex::Bucket* bucket = index_.Find(hashes[t]);
+          const LanguageIndex::Bucket* bucket = buckets[t] = index_.Find(hashes[t]);
           if (bucket == nullptr) continue;
+          __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&index_.rows_[bucket->begin])
+                                                : static_cast<const void*>(&index_.postings_[bucket->begin]));
           if (bucket->dense != 0) {
-            sources_[t].row = &index_.rows_[bucket->begin];
+            ++denseRows;
           } else {
-            sources_[t].postings = index_.postings_.data() + bucket->begin;
-            sources_[t].postingCount = bucket->end - bucket->begin;
+            postings += bucket->end - bucket->begin;
           }
         }
       }
     }
-    const std::size_t lanes = index_.rowLength_;
+    rows_.resize(denseRows * lanes);
+    postings_.resize(postings);
+    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
+    uint16_t* row = rows_.data();
+    LanguageIndex::Posting* posting = postings_.data();
+    for (std::size_t t = 0; t < hashes.size(); ++t) {
+      const LanguageIndex::Bucket* bucket = buckets[t];
+      if (bucket == nullptr) continue;
+      if (bucket->dense != 0) {
+        std::memcpy(row, &index_.rows_[bucket->begin], lanes * sizeof(uint16_t));
+        sources_[t].row = row;
+        row += lanes;
+        continue;
+      }
+      const uint32_t count = bucket->end - bucket->begin;
+      std::memcpy(static_cast<void*>(posting), &index_.postings_[bucket->begin], count * sizeof *posting);
+      sources_[t].postings = posting;
+      sources_[t].postingCount = count;
+      posting += count;
+    }
     kept_.clear();
     keptDots_.clear();
     counts_.assign(hashes.size(), 0);
@@ -141,6 +166,8 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
     sources_.clear();
+    rows_.clear();
+    postings_.clear();
     kept_.clear();
     keptDots_.clear();
     return false;

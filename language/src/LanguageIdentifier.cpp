@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <new>
 
 #include "ModuleHeader.h"
@@ -41,8 +42,10 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
   if (error != LI_OK) return error;
   const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
-  const auto known = known_.emplace(id, Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
-  openedCodes_.push_back(known->second.iso6393);
+  const std::string code = iso6393.empty() ? HeaderIso6393(path) : iso6393;
+  const uint32_t codeKey = codeKeyOf_.emplace(code, static_cast<uint32_t>(codeKeys_.size())).first->second;
+  known_.emplace(id, Known{code, fullName, inDefaultSet, codeKey});
+  codeKeys_.push_back(codeKey);
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -77,6 +80,15 @@ const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
     if (std::string_view(it->second.name).substr(0, LI_RESULT_NAME_LENGTH) == cut) known = &it->second;
   }
   return known;
+}
+
+uint32_t clIdentifier::CodeKey(const LanguageIDT& entry) const {
+  // Most identifiers name one language: no name to compare.
+  const auto [first, last] = known_.equal_range(entry.LanguageID);
+  if (first != last && std::next(first) == last) return first->second.codeKey;
+  if (const Known* known = Find(entry)) return known->codeKey;
+  const auto und = codeKeyOf_.find(CL_UNDETERMINED);
+  return und != codeKeyOf_.end() ? und->second : static_cast<uint32_t>(codeKeys_.size());
 }
 
 std::string_view clIdentifier::Iso6393(const LanguageIDT& entry) const {

@@ -31,12 +31,14 @@ struct clIdentifier {
   // whether it was repaired from invalid text).
   void Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid, clVerdict& verdict) const;
 
-  // The ISO 639-3 codes of the opened languages, in the order they were
-  // opened (the engine holds them the other way round, most recent first).
-  const std::vector<std::string>& OpenedCodes() const { return openedCodes_; }
-
-  // Whether exactly one opened language has this identifier.
-  bool OneLanguageHas(int32_t languageId) const { return known_.count(languageId) == 1; }
+  // Each ISO 639-3 code as a number: the position, in the order of
+  // opening, of the first language opened with it. CodeKeys() holds each
+  // opened language's, in the order they were opened (the engine holds them
+  // the other way round, most recent first); CodeKey() a ranked language's,
+  // that of "und" when it is not known (one past the last position when no
+  // opened language has "und").
+  const std::vector<uint32_t>& CodeKeys() const { return codeKeys_; }
+  uint32_t CodeKey(const LanguageIDT& entry) const;
 
   // The ISO 639-3 code of a ranked language ("und" when unknown).
   std::string_view Iso6393(const LanguageIDT& entry) const;
@@ -49,10 +51,12 @@ private:
     std::string iso6393;
     std::string name;
     bool inDefaultSet;
+    uint32_t codeKey;
   };
   const Known* Find(const LanguageIDT& entry) const;
 
   std::multimap<int32_t, Known> known_;  // by the engine's language identifier
-  std::vector<std::string> openedCodes_;
+  std::vector<uint32_t> codeKeys_;
+  std::map<std::string, uint32_t> codeKeyOf_;
   std::string repaired_;
 };

@@ -5,7 +5,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "LanguageIdentifier.h"
@@ -73,22 +72,17 @@ public:
 
   Ranking RankAmong(std::string_view text, const std::vector<LanguageKey>& languages) override {
     // The engine holds the languages most recently opened first.
-    const std::vector<std::string>& opened = identifier_.OpenedCodes();
+    const std::vector<uint32_t>& opened = identifier_.CodeKeys();
     if (!Prepared(text) || opened.size() != ranker_->Languages()) return Rank(text);
-    if (keyOfPosition_.empty()) {
-      for (std::size_t position = 0; position < opened.size(); ++position) {
-        keyOfPosition_.push_back(KeyOf(opened[opened.size() - 1 - position]));
-      }
-    }
     if (languages != among_) {  // the fine cells of one coarse cell share their languages
       among_ = languages;
-      weighed_.assign(keys_.size(), false);
+      weighed_.assign(opened.size() + 1, false);
       for (const LanguageKey key : languages) {
         if (key < weighed_.size()) weighed_[key] = true;
       }
       positions_.clear();
-      for (std::size_t position = 0; position < keyOfPosition_.size(); ++position) {
-        if (weighed_[keyOfPosition_[position]]) positions_.push_back(static_cast<uint16_t>(position));
+      for (std::size_t position = 0; position < opened.size(); ++position) {
+        if (weighed_[opened[opened.size() - 1 - position]]) positions_.push_back(static_cast<uint16_t>(position));
       }
     }
     LanguageIDListT result;
@@ -111,11 +105,11 @@ public:
 private:
   // The languages of a ranking by code, with the score below which the
   // languages left out stay.
-  Ranking Described(const LanguageIDListT& result) {
+  Ranking Described(const LanguageIDListT& result) const {
     Ranking ranking;
     const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
     for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
-      const LanguageKey lang = KeyOf(result.Languages[i]);
+      const LanguageKey lang = identifier_.CodeKey(result.Languages[i]);
       // Variants of one language (German and German (1901)) count as one.
       bool seen = false;
       for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
@@ -133,21 +127,6 @@ private:
     EngineRank(text, result, false);
     identifier_.Judge(result, text, invalid, verdict);
     return verdict;
-  }
-
-  // Keys number the codes in the order they are met.
-  LanguageKey KeyOf(const std::string& code) {
-    const auto [found, added] = keys_.emplace(code, static_cast<LanguageKey>(keys_.size()));
-    return found->second;
-  }
-  // A ranked language's key, found by its identifier once that is known
-  // to name one language only.
-  LanguageKey KeyOf(const LanguageIDT& entry) {
-    const auto found = keyOfId_.find(entry.LanguageID);
-    if (found != keyOfId_.end()) return found->second;
-    const LanguageKey key = KeyOf(std::string(identifier_.Iso6393(entry)));
-    if (identifier_.OneLanguageHas(entry.LanguageID)) keyOfId_.emplace(entry.LanguageID, key);
-    return key;
   }
 
   bool Prepared(std::string_view piece) const {
@@ -171,9 +150,6 @@ private:
   bool invalid_;
   std::optional<corvala::WindowRanker> ranker_;
   std::string_view prepared_;
-  std::unordered_map<std::string, LanguageKey> keys_;
-  std::unordered_map<int32_t, LanguageKey> keyOfId_;
-  std::vector<LanguageKey> keyOfPosition_;  // of each language in the engine's order
   std::vector<LanguageKey> among_;          // the languages last ranked among
   std::vector<bool> weighed_;               // by key: whether among them
   std::vector<uint16_t> positions_;  // and their languages' positions
