@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 #include "ModuleHeader.h"
@@ -46,6 +45,10 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   const uint32_t codeKey = codeKeyOf_.emplace(code, static_cast<uint32_t>(codeKeys_.size())).first->second;
   known_.emplace(id, Known{code, fullName, inDefaultSet, codeKey});
   codeKeys_.push_back(codeKey);
+  if (sharedIds_.count(id) == 0 && !codeKeyOfId_.emplace(id, codeKey).second) {
+    codeKeyOfId_.erase(id);
+    sharedIds_.insert(id);
+  }
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -84,8 +87,8 @@ const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
 
 uint32_t clIdentifier::CodeKey(const LanguageIDT& entry) const {
   // Most identifiers name one language: no name to compare.
-  const auto [first, last] = known_.equal_range(entry.LanguageID);
-  if (first != last && std::next(first) == last) return first->second.codeKey;
+  const auto unique = codeKeyOfId_.find(entry.LanguageID);
+  if (unique != codeKeyOfId_.end()) return unique->second;
   if (const Known* known = Find(entry)) return known->codeKey;
   const auto und = codeKeyOf_.find(CL_UNDETERMINED);
   return und != codeKeyOf_.end() ? und->second : static_cast<uint32_t>(codeKeys_.size());

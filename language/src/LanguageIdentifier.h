@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "corvala/language.h"
@@ -58,5 +60,7 @@ private:
   std::multimap<int32_t, Known> known_;  // by the engine's language identifier
   std::vector<uint32_t> codeKeys_;
   std::map<std::string, uint32_t> codeKeyOf_;
+  std::unordered_map<int32_t, uint32_t> codeKeyOfId_;  // of identifiers that name one language
+  std::unordered_set<int32_t> sharedIds_;              // identifiers that name several
   std::string repaired_;
 };
