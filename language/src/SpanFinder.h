@@ -8,11 +8,14 @@
 // sizes: a first pass labels coarse cells, and only those where the language
 // may change (a change of label next to them, a best language other than
 // their label, a second language close behind) are cut into fine cells and
-// ranked again before the final labelling; a ranking costs about as much for
-// a few words as for a line, so most of the text is ranked once, in coarse
-// cells. Each run is finally identified as a whole, so that its language,
-// score and reliability are those of a document-level answer, and a text of
-// one language gives one run with exactly the document's answer.
+// ranked again, among the languages that the coarse cell and its neighbours
+// rank only, before the final labelling; most of the text is ranked once, in
+// coarse cells. Each run is finally identified as a whole, so that its
+// language, score and reliability are those of a document-level answer, and
+// a text of one language gives one run with exactly the document's answer.
+// The identifier is told which part of the text the pieces come from
+// (Focus), so that it can rank them from what it has looked up for the whole
+// part; the whole text's answer is asked last.
 #pragma once
 
 #include <cstddef>
