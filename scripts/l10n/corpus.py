@@ -47,7 +47,9 @@ def translations() -> dict:
             if locale not in locale_file:
                 raise SystemExit(f"{path}: locale {locale} is not in locales.tsv")
             text = lzma.decompress(path.read_bytes()).decode("utf-8")
-            description = f"{package['package_prefix']}{locale} {package['version']}"
+            # "sr@latin" is the second catalog of the package for "sr".
+            name, _, catalog = locale.partition("@")
+            description = f"{package['package_prefix']}{name} {package['version']}" + (f" ({locale})" if catalog else "")
             by_file.setdefault(locale_file[locale], []).append((source, description, text))
     return by_file
 
