@@ -32,6 +32,7 @@ struct Piece {
 // cut after twice the target. A short tail of `from` joins the cell before it.
 std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
   std::vector<Piece> cells;
+  cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
   Piece cell{from.begin, from.begin, from.charBegin, from.charBegin};
   std::size_t characters = from.charBegin;
   std::size_t i = from.begin;
@@ -138,7 +139,7 @@ std::vector<bool> CellsToRefine(const std::vector<LanguageKey>& labels, const st
       refine[c] = true;
       continue;
     }
-    const std::vector<RankedLanguage>& ranked = rankings[c].languages;
+    const RankedLanguages& ranked = rankings[c].languages;
     if (ranked.empty()) continue;
     if (ranked.front().lang != labels[c]) {
       refine[c] = true;

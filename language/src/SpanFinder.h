@@ -37,11 +37,32 @@ struct RankedLanguage {
   float score = 0.0f;
 };
 
+// At most four languages, as an engine ranking holds; in place, as cells are
+// ranked by the hundred.
+class RankedLanguages {
+public:
+  static constexpr std::size_t kMost = 4;
+  // Beyond kMost, nothing is added.
+  void push_back(const RankedLanguage& entry) {
+    if (count_ < kMost) entries_[count_++] = entry;
+  }
+  const RankedLanguage* begin() const { return entries_; }
+  const RankedLanguage* end() const { return entries_ + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const RankedLanguage& front() const { return entries_[0]; }
+  const RankedLanguage& operator[](std::size_t i) const { return entries_[i]; }
+
+private:
+  RankedLanguage entries_[kMost];
+  std::size_t count_ = 0;
+};
+
 // The best languages of a document, best first, one entry per language code,
 // and the score that every language left out stays at or below (0 when none
 // is left out).
 struct Ranking {
-  std::vector<RankedLanguage> languages;
+  RankedLanguages languages;
   float unlistedAtMost = 0.0f;
 };
 

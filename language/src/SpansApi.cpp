@@ -47,10 +47,12 @@ public:
       : identifier_(identifier), text_(text), invalid_(invalid) {}
 
   void Focus(std::string_view region) override {
-    if (Prepared(region)) return;
     // As much of the text as memory for the windows allows (four bytes a
-    // byte), from the region on.
+    // byte), from the region on; a region longer than that is rare (a cell
+    // ends only after its run of white space) and its pieces are ranked one
+    // by one.
     constexpr std::size_t kPreparedBytes = std::size_t{4} << 20;
+    if (Prepared(region) || region.size() > 4 * kPreparedBytes) return;
     const std::size_t begin = static_cast<std::size_t>(region.data() - text_.data());
     const std::size_t length = std::min(text_.size() - begin, std::max(region.size(), kPreparedBytes));
     prepared_ = {};
@@ -106,6 +108,7 @@ private:
   // The languages of a ranking by code, with the score below which the
   // languages left out stay.
   Ranking Described(const LanguageIDListT& result) const {
+    static_assert(corvala::language::RankedLanguages::kMost >= LI_MAX_RESULTS, "room for a whole ranking");
     Ranking ranking;
     const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
     for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
