@@ -110,12 +110,12 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
       }
       trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
     }
-    // Each distinct trigram looked up once, a batch at a time, and its row
-    // or postings copied out of the index (which is larger than the caches)
-    // into arrays of the text's own, in the order the text first has them.
+    // Each distinct trigram looked up once, a batch at a time, and its
+    // postings copied out of the index (which is larger than the caches)
+    // into an array of the text's own, in the order the text first has
+    // them; a dense row is read where it is.
     const std::size_t lanes = index_.rowLength_;
     std::vector<const LanguageIndex::Bucket*> buckets(hashes.size(), nullptr);
-    std::size_t denseRows = 0;
     std::size_t postings = 0;
     if (!index_.buckets_.empty()) {
       const std::size_t mask = index_.buckets_.size() - 1;
@@ -127,26 +127,18 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
           if (bucket == nullptr) continue;
           __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&index_.rows_[bucket->begin])
                                                 : static_cast<const void*>(&index_.postings_[bucket->begin]));
-          if (bucket->dense != 0) {
-            ++denseRows;
-          } else {
-            postings += bucket->end - bucket->begin;
-          }
+          if (bucket->dense == 0) postings += bucket->end - bucket->begin;
         }
       }
     }
-    rows_.resize(denseRows * lanes);
     postings_.resize(postings);
     sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
-    uint16_t* row = rows_.data();
     LanguageIndex::Posting* posting = postings_.data();
     for (std::size_t t = 0; t < hashes.size(); ++t) {
       const LanguageIndex::Bucket* bucket = buckets[t];
       if (bucket == nullptr) continue;
       if (bucket->dense != 0) {
-        std::memcpy(row, &index_.rows_[bucket->begin], lanes * sizeof(uint16_t));
-        sources_[t].row = row;
-        row += lanes;
+        sources_[t].row = &index_.rows_[bucket->begin];
         continue;
       }
       const uint32_t count = bucket->end - bucket->begin;
@@ -166,7 +158,6 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
     sources_.clear();
-    rows_.clear();
     postings_.clear();
     kept_.clear();
     keptDots_.clear();

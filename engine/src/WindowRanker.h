@@ -70,9 +70,8 @@ private:
   // The distinct trigram starting at each byte (the last two bytes start
   // none).
   std::vector<uint32_t> trigramAt_;
-  std::vector<Source> sources_;    // of each distinct trigram, into the two below
-  std::vector<uint16_t> rows_;     // copies of the index's dense rows
-  std::vector<LanguageIndex::Posting> postings_;
+  std::vector<Source> sources_;    // of each distinct trigram: the index's rows, or postings_
+  std::vector<LanguageIndex::Posting> postings_;  // copies of the index's
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;

@@ -33,34 +33,29 @@ struct Piece {
 std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
   std::vector<Piece> cells;
   cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
-  Piece cell{from.begin, from.begin, from.charBegin, from.charBegin};
   std::size_t characters = from.charBegin;
   std::size_t i = from.begin;
   const std::size_t end = from.end;
   while (i < end && cells.size() < limit) {
-    const bool space = IsSpace(text[i]);
-    const bool lineBreak = text[i] == '\n';
-    std::size_t next = i + 1;
-    while (next < end && IsContinuation(text[next])) ++next;
-    ++characters;
-    i = next;
-    const std::size_t inCell = characters - cell.charBegin;
-    bool cut = false;
-    if (space && (inCell >= target || (lineBreak && 2 * inCell >= target))) {
-      while (i < end && IsSpace(text[i])) {
-        ++i;
-        ++characters;
+    const std::size_t cellBegin = i;
+    const std::size_t cellCharacters = characters;
+    for (bool cut = false; !cut;) {
+      const char byte = text[i];
+      std::size_t next = i + 1;
+      while (next < end && IsContinuation(text[next])) ++next;
+      ++characters;
+      i = next;
+      const std::size_t inCell = characters - cellCharacters;
+      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
+        while (i < end && IsSpace(text[i])) {
+          ++i;
+          ++characters;
+        }
+        cut = true;
       }
-      cut = true;
-    } else if (inCell >= 2 * target) {
-      cut = true;
+      cut = cut || inCell >= 2 * target || i == end;
     }
-    if (cut || i == end) {
-      cell.end = i;
-      cell.charEnd = characters;
-      cells.push_back(cell);
-      cell = Piece{i, i, characters, characters};
-    }
+    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
   }
   if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
     cells[cells.size() - 2].end = cells.back().end;
