@@ -153,7 +153,6 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
-    amongSlot_.assign(index_.languages_.size(), -1);
     return true;
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
@@ -264,30 +263,15 @@ void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vect
   std::memset(&list, 0, sizeof list);
   const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
   const float norm = Count(begin, to);
-  const std::size_t among = std::min(positions.size(), dots_.size());
-  for (std::size_t j = 0; j < among; ++j) {
-    dots_[j] = 0;
-    amongSlot_[positions[j]] = static_cast<int32_t>(j);
-  }
-  for (std::size_t t = 0; t < touchedCount_; ++t) {
-    const uint32_t trigram = touched_[t];
-    const int64_t count = counts_[trigram];
-    counts_[trigram] = 0;
-    const Source& source = sources_[trigram];
-    if (source.row != nullptr) {
-      for (std::size_t j = 0; j < among; ++j) dots_[j] += count * source.row[positions[j]];
-      continue;
-    }
-    for (uint32_t p = 0; p < source.postingCount; ++p) {
-      const int32_t slot = amongSlot_[source.postings[p].language];
-      if (slot >= 0) dots_[static_cast<std::size_t>(slot)] += count * source.postings[p].count;
-    }
-  }
+  // Every language's dot product, added up as fast as those of a few.
+  std::fill(dots_.begin(), dots_.end(), 0);
+  AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+             sums_.size());
   // As the ranking of those languages alone: each offered in turn.
-  for (std::size_t j = 0; j < among; ++j) {
-    amongSlot_[positions[j]] = -1;
-    const LanguageIndex::Language& language = index_.languages_[positions[j]];
-    AddCandidate(list, CosineScore(dots_[j], norm, language.norm), language.name, language.id);
+  for (const uint16_t position : positions) {
+    if (position >= index_.languages_.size()) break;
+    const LanguageIndex::Language& language = index_.languages_[position];
+    AddCandidate(list, CosineScore(dots_[position], norm, language.norm), language.name, language.id);
   }
   SortCandidates(list);
 }

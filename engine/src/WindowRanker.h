@@ -84,7 +84,6 @@ private:
   std::vector<uint32_t> keptDots_;
   std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
   std::vector<int64_t> dots_;      // as many; the languages' first
-  std::vector<int32_t> amongSlot_;  // by position: its place among the languages weighed, or -1
 };
 
 // The index of an identifier handle's languages, built if need be; null
