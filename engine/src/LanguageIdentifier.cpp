@@ -102,9 +102,13 @@ void LanguageIdentifierT::AnalyzeText(const unsigned char* text, uint32_t length
   AddText(*DocumentTable, text, length, width, error, occupied_);
 }
 
-void LanguageIdentifierT::EndDocument(LanguageIDListT& result) {
+const LanguageIndex* LanguageIdentifierT::Index() {
   if (!indexCurrent_) indexCurrent_ = index_.Build(LanguageList);
-  if (indexCurrent_) {
+  return indexCurrent_ ? &index_ : nullptr;
+}
+
+void LanguageIdentifierT::EndDocument(LanguageIDListT& result) {
+  if (Index() != nullptr) {
     index_.Rank(*DocumentTable, result, occupied_.complete ? &occupied_.slots : nullptr);
   } else {
     RankLanguages(*DocumentTable, LanguageList, result);  // no memory for the index

@@ -37,6 +37,10 @@ public:
   void AnalyzeText(const unsigned char* text, uint32_t length, uint32_t width, int32_t* error);
   void EndDocument(LanguageIDListT& result);
 
+  // The index of the loaded languages, built if need be; null when there is
+  // no memory for it.
+  const LanguageIndex* Index();
+
   LangIDHashTableT* LanguageList = nullptr;   // most recently opened first; owned
   LangIDHashTableT* DocumentTable = nullptr;  // created by the first StartDocument; owned
 

@@ -36,6 +36,9 @@ double InverseRoot(float norm) {
 // it is scaled up proves the exact score no higher.
 constexpr double kEstimateMargin = 1.0 + 1e-9;
 
+// Languages whose score estimates are formed together, on the stack.
+constexpr std::size_t kEstimateBlock = 64;
+
 // Lookups handled together: enough to keep many memory loads in flight, few
 // enough for the staging arrays to stay on the stack.
 constexpr std::size_t kBatch = 64;
@@ -170,7 +173,6 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       buckets_[b] = bucket;
     }
     dots_.assign(languageCount, 0);
-    estimates_.assign(languageCount, 0.0);
     denseSums_.assign(rowLength_, 0);
     return true;
   } catch (const std::bad_alloc&) {
@@ -193,6 +195,16 @@ const LanguageIndex::Bucket* LanguageIndex::Find(uint32_t hash) const {
   }
 }
 
+const LanguageIndex::Bucket* LanguageIndex::HomeBucket(uint32_t hash) const {
+  return &buckets_[Spread(hash) >> bucketShift_];
+}
+
+LanguageIndex::Counts LanguageIndex::CountsOf(const Bucket& bucket) const {
+  if ((bucket.ref & kDenseRef) != 0) return {&rows_[std::size_t{bucket.ref & ~kDenseRef} * rowLength_], nullptr, 0};
+  const Posting* header = &postings_[bucket.ref];
+  return {nullptr, header + 1, header->language};
+}
+
 void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t count) {
   uint32_t hashes[kBatch];
   uint16_t counts[kBatch];
@@ -202,7 +214,7 @@ void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t 
     if (slots[i]->Count == 0) continue;
     hashes[pending] = slots[i]->Hash;
     counts[pending] = slots[i]->Count;
-    __builtin_prefetch(&buckets_[Spread(hashes[pending]) >> bucketShift_]);
+    __builtin_prefetch(HomeBucket(hashes[pending]));
     ++pending;
   }
   std::size_t matched = 0;
@@ -269,7 +281,7 @@ void LanguageIndex::FlushDenseSums() {
   denseBound_ = 0;
 }
 
-void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& document) {
+void LanguageIndex::Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const {
   // The best four are kept here as scores and positions, filled and
   // replaced as AddCandidate fills and replaces the list's entries, and
   // written to the list at the end: an entry's fields depend only on the
@@ -293,7 +305,7 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
   // are never negative: dot products and document norms are not).
   const std::size_t first = std::min<std::size_t>(languages_.size(), LI_MAX_RESULTS);
   for (std::size_t l = 0; l < first; ++l) {
-    held[l] = {CosineScore(dots_[l], document.Norm, languages_[l].norm), l};
+    held[l] = {CosineScore(dots[l], documentNorm, languages_[l].norm), l};
   }
   if (first == LI_MAX_RESULTS) {
     // A score is formed exactly only where an upper estimate of it, the dot
@@ -303,30 +315,32 @@ void LanguageIndex::Offer(LanguageIDListT& list, const LangIDHashTableT& documen
     // float and the lowest score is a float. A document norm that is not a
     // positive finite number gives an infinite estimate: every score is
     // then exact.
-    // The estimates are formed first, all of them, in a loop without
-    // branches; the loop that offers then mostly only compares.
-    const double documentFactor = InverseRoot(document.Norm) * kEstimateMargin;
+    // The estimates are formed a block of languages at a time, in a loop
+    // without branches; the loop that offers then mostly only compares.
+    const double documentFactor = InverseRoot(documentNorm) * kEstimateMargin;
     const std::size_t count = languages_.size();
-    const int64_t* const dots = dots_.data();
     const double* const inverseRoots = inverseRoots_.data();
-    double* const estimates = estimates_.data();
-    for (std::size_t l = 0; l < count; ++l) {
-      estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
-    }
+    double estimates[kEstimateBlock];
     float lowest = lowestHeld();
-    for (std::size_t l = first; l < count; ++l) {
-      if (estimates[l] < static_cast<double>(lowest) || dots[l] == 0) continue;
-      const float score = CosineScore(dots[l], document.Norm, languages_[l].norm);
-      if (lowest >= score) continue;  // as AddCandidate decides
-      // The first entry holding the lowest score gives way (none does when
-      // every score is not a number, and the list stays).
-      for (Held& entry : held) {
-        if (entry.score == lowest) {
-          entry = {score, l};
-          break;
-        }
+    for (std::size_t block = first; block < count; block += kEstimateBlock) {
+      const std::size_t blockEnd = std::min(count, block + kEstimateBlock);
+      for (std::size_t l = block; l < blockEnd; ++l) {
+        estimates[l - block] = static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
       }
-      lowest = lowestHeld();
+      for (std::size_t l = block; l < blockEnd; ++l) {
+        if (estimates[l - block] < static_cast<double>(lowest) || dots[l] == 0) continue;
+        const float score = CosineScore(dots[l], documentNorm, languages_[l].norm);
+        if (lowest >= score) continue;  // as AddCandidate decides
+        // The first entry holding the lowest score gives way (none does when
+        // every score is not a number, and the list stays).
+        for (Held& entry : held) {
+          if (entry.score == lowest) {
+            entry = {score, l};
+            break;
+          }
+        }
+        lowest = lowestHeld();
+      }
     }
   }
   for (std::size_t i = 0; i < first; ++i) {
@@ -360,7 +374,7 @@ void LanguageIndex::Rank(const LangIDHashTableT& document, LanguageIDListT& list
     AccumulateBatch(batch, filled);
     FlushDenseSums();
   }
-  Offer(list, document);
+  Offer(list, document.Norm, dots_.data());
   SortCandidates(list);
 }
 

@@ -37,6 +37,9 @@ public:
             const std::vector<uint32_t>* occupied = nullptr) noexcept;
 
 private:
+  // Ranks windows of one text from the postings and rows here.
+  friend class WindowRanker;
+
   // Four bytes, so that a trigram's postings share cache lines.
   struct Posting {
     uint16_t language;  // position in the list, front first
@@ -57,9 +60,21 @@ private:
     const char* name;
   };
   const Bucket* Find(uint32_t hash) const;
+  // The bucket where a lookup of `hash` starts (to ask for it early).
+  const Bucket* HomeBucket(uint32_t hash) const;
+  // Where a found bucket's counts are: a dense row of rowLength_ counts, or
+  // `postingCount` postings.
+  struct Counts {
+    const uint16_t* row;
+    const Posting* postings;
+    uint32_t postingCount;
+  };
+  Counts CountsOf(const Bucket& bucket) const;
   // Adds the products of `count` slots (occupied or not) to dots_.
   void AccumulateBatch(const NgramEntry* const* slots, std::size_t count);
-  void Offer(LanguageIDListT& list, const LangIDHashTableT& document);
+  // Fills the list from one dot product per language (front first) and the
+  // document's norm.
+  void Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const;
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;
@@ -70,10 +85,8 @@ private:
   unsigned bucketShift_ = 32;     // a hash's bucket is the top bits of its spread
   std::vector<int64_t> dots_;
   // Per language: 1 / sqrt(norm), or infinity where the norm is not a
-  // positive finite number (such a language always takes the exact score);
-  // and the upper estimate of its score for the document being ranked.
+  // positive finite number (such a language always takes the exact score).
   std::vector<double> inverseRoots_;
-  std::vector<double> estimates_;
   // Dense rows add into these (rowLength_ of them); they go into dots_
   // before any sum could pass 32 bits, judged by the largest amount each row
   // adds (its largest count times the document's count).

@@ -41,7 +41,14 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   liOpenLanguage(engine, path.c_str(), moduleName, &id, &error);
   if (error != LI_OK) return error;
   const std::string fullName(moduleName, strnlen(moduleName, LI_OPEN_NAME_LENGTH));
-  known_[id].push_back(Known{iso6393.empty() ? HeaderIso6393(path) : iso6393, fullName, inDefaultSet});
+  const std::string code = iso6393.empty() ? HeaderIso6393(path) : iso6393;
+  const uint32_t codeKey = codeKeyOf_.emplace(code, static_cast<uint32_t>(codeKeys_.size())).first->second;
+  known_[id].push_back(Known{code, fullName, inDefaultSet, codeKey});
+  codeKeys_.push_back(codeKey);
+  if (sharedIds_.count(id) == 0 && !codeKeyOfId_.emplace(id, codeKey).second) {
+    codeKeyOfId_.erase(id);
+    sharedIds_.insert(id);
+  }
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -79,6 +86,15 @@ const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
   return known;
 }
 
+uint32_t clIdentifier::CodeKey(const LanguageIDT& entry) const {
+  // Most identifiers name one language: no name to compare.
+  const auto unique = codeKeyOfId_.find(entry.LanguageID);
+  if (unique != codeKeyOfId_.end()) return unique->second;
+  if (const Known* known = Find(entry)) return known->codeKey;
+  const auto und = codeKeyOf_.find(CL_UNDETERMINED);
+  return und != codeKeyOf_.end() ? und->second : static_cast<uint32_t>(codeKeys_.size());
+}
+
 std::string_view clIdentifier::Iso6393(const LanguageIDT& entry) const {
   const Known* known = Find(entry);
   return known ? std::string_view(known->iso6393) : std::string_view(CL_UNDETERMINED);
@@ -89,10 +105,14 @@ int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
   if (invalid) text = repaired_;
   LanguageIDListT result;
   const int32_t status = Rank(text, result);
+  Judge(result, text, invalid, verdict);
+  return status;
+}
 
+void clIdentifier::Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid,
+                         clVerdict& verdict) const {
   clCandidate candidates[LI_MAX_RESULTS] = {};
   const int count =
-      corvala::language::DescribeRanking(result, [this](const LanguageIDT& entry) { return Find(entry); }, candidates);
+      corvala::language::DescribeRanking(ranking, [this](const LanguageIDT& entry) { return Find(entry); }, candidates);
   corvala::language::Judge(candidates, count, corvala::utf8::CountCharacters(text), invalid, verdict);
-  return status;
 }

@@ -3,9 +3,11 @@
 // ranking carries only the identifier and 20 characters of the name).
 #pragma once
 
-#include <unordered_map>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "corvala/language.h"
@@ -27,6 +29,19 @@ struct clIdentifier {
   // that rank many small pieces. Returns LI_OK or the first engine error.
   int32_t Rank(std::string_view text, LanguageIDListT& ranking);
 
+  // The verdict on the engine's ranking of `text` (valid UTF-8; `invalid`:
+  // whether it was repaired from invalid text).
+  void Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid, clVerdict& verdict) const;
+
+  // Each ISO 639-3 code as a number: the position, in the order of
+  // opening, of the first language opened with it. CodeKeys() holds each
+  // opened language's, in the order they were opened (the engine holds them
+  // the other way round, most recent first); CodeKey() a ranked language's,
+  // that of "und" when it is not known (one past the last position when no
+  // opened language has "und").
+  const std::vector<uint32_t>& CodeKeys() const { return codeKeys_; }
+  uint32_t CodeKey(const LanguageIDT& entry) const;
+
   // The ISO 639-3 code of a ranked language ("und" when unknown).
   std::string_view Iso6393(const LanguageIDT& entry) const;
 
@@ -38,6 +53,7 @@ private:
     std::string iso6393;
     std::string name;
     bool inDefaultSet;
+    uint32_t codeKey;
   };
   const Known* Find(const LanguageIDT& entry) const;
 
@@ -45,5 +61,9 @@ private:
   // every ranking looks up its candidates here, and a tree's nodes are far
   // apart in memory.
   std::unordered_map<int32_t, std::vector<Known>> known_;
+  std::vector<uint32_t> codeKeys_;
+  std::map<std::string, uint32_t> codeKeyOf_;
+  std::unordered_map<int32_t, uint32_t> codeKeyOfId_;  // of identifiers that name one language
+  std::unordered_set<int32_t> sharedIds_;              // identifiers that name several
   std::string repaired_;
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 
 namespace corvala::language {
 
 namespace {
+
+// The label of cells when no cell ranks any language.
+constexpr LanguageKey kNoLanguage = UINT32_MAX;
 
 // Coarse cells labelled in one pass of the dynamic programme: about 512 KB
 // of text.
@@ -30,34 +32,30 @@ struct Piece {
 // cut after twice the target. A short tail of `from` joins the cell before it.
 std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
   std::vector<Piece> cells;
-  Piece cell{from.begin, from.begin, from.charBegin, from.charBegin};
+  cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
   std::size_t characters = from.charBegin;
   std::size_t i = from.begin;
   const std::size_t end = from.end;
   while (i < end && cells.size() < limit) {
-    const bool space = IsSpace(text[i]);
-    const bool lineBreak = text[i] == '\n';
-    std::size_t next = i + 1;
-    while (next < end && IsContinuation(text[next])) ++next;
-    ++characters;
-    i = next;
-    const std::size_t inCell = characters - cell.charBegin;
-    bool cut = false;
-    if (space && (inCell >= target || (lineBreak && 2 * inCell >= target))) {
-      while (i < end && IsSpace(text[i])) {
-        ++i;
-        ++characters;
+    const std::size_t cellBegin = i;
+    const std::size_t cellCharacters = characters;
+    for (bool cut = false; !cut;) {
+      const char byte = text[i];
+      std::size_t next = i + 1;
+      while (next < end && IsContinuation(text[next])) ++next;
+      ++characters;
+      i = next;
+      const std::size_t inCell = characters - cellCharacters;
+      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
+        while (i < end && IsSpace(text[i])) {
+          ++i;
+          ++characters;
+        }
+        cut = true;
       }
-      cut = true;
-    } else if (inCell >= 2 * target) {
-      cut = true;
+      cut = cut || inCell >= 2 * target || i == end;
     }
-    if (cut || i == end) {
-      cell.end = i;
-      cell.charEnd = characters;
-      cells.push_back(cell);
-      cell = Piece{i, i, characters, characters};
-    }
+    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
   }
   if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
     cells[cells.size() - 2].end = cells.back().end;
@@ -71,20 +69,22 @@ std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_
 // less `switchCost` for every change of language between neighbours. A
 // cell's evidence for a language is its score relative to the cell's best,
 // weighted by the cell's characters.
-std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
-                                    const std::vector<Ranking>& rankings,
+std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::vector<Ranking>& rankings,
                                     const SpanOptions& options) {
-  std::map<std::string, std::size_t> indexOf;
-  std::vector<std::string> languages;
+  // The languages of the rankings, numbered 0 to k - 1 in order of appearance.
+  std::vector<uint32_t> indexOf;
+  std::vector<LanguageKey> languages;
+  constexpr uint32_t kAbsent = UINT32_MAX;
   for (const Ranking& ranking : rankings) {
     for (const RankedLanguage& entry : ranking.languages) {
-      if (indexOf.find(entry.lang) != indexOf.end()) continue;
-      indexOf.emplace(entry.lang, languages.size());
+      if (entry.lang >= indexOf.size()) indexOf.resize(entry.lang + 1, kAbsent);
+      if (indexOf[entry.lang] != kAbsent) continue;
+      indexOf[entry.lang] = static_cast<uint32_t>(languages.size());
       languages.push_back(entry.lang);
     }
   }
   const std::size_t k = languages.size();
-  if (k == 0) return std::vector<std::string>(cells.size(), "und");
+  if (k == 0) return std::vector<LanguageKey>(cells.size(), kNoLanguage);
 
   std::vector<double> evidence(k);
   std::vector<double> total(k, 0.0);
@@ -100,7 +100,7 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
       const double weight = static_cast<double>(cells[c].Characters());
       std::fill(evidence.begin(), evidence.end(), weight * floor);
       for (const RankedLanguage& entry : ranking.languages) {
-        evidence[indexOf.find(entry.lang)->second] = weight * static_cast<double>(entry.score) / best;
+        evidence[indexOf[entry.lang]] = weight * static_cast<double>(entry.score) / best;
       }
     }
     previous = total;
@@ -113,7 +113,7 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
       from[c * k + l] = static_cast<uint32_t>(came);
     }
   }
-  std::vector<std::string> labels(cells.size());
+  std::vector<LanguageKey> labels(cells.size());
   std::size_t label = static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
   for (std::size_t c = cells.size(); c-- > 0;) {
     labels[c] = languages[label];
@@ -126,7 +126,7 @@ std::vector<std::string> LabelCells(const std::vector<Piece>& cells,
 // differs from a neighbour's (a boundary lies in it or next to it), where
 // its best language is not its label, and where another language scores
 // within `doubtRatio` of its label's score (a short run may hide in it).
-std::vector<bool> CellsToRefine(const std::vector<std::string>& labels, const std::vector<Ranking>& rankings,
+std::vector<bool> CellsToRefine(const std::vector<LanguageKey>& labels, const std::vector<Ranking>& rankings,
                                 double doubtRatio) {
   std::vector<bool> refine(labels.size(), false);
   for (std::size_t c = 0; c < labels.size(); ++c) {
@@ -134,7 +134,7 @@ std::vector<bool> CellsToRefine(const std::vector<std::string>& labels, const st
       refine[c] = true;
       continue;
     }
-    const std::vector<RankedLanguage>& ranked = rankings[c].languages;
+    const RankedLanguages& ranked = rankings[c].languages;
     if (ranked.empty()) continue;
     if (ranked.front().lang != labels[c]) {
       refine[c] = true;
@@ -195,15 +195,17 @@ std::vector<LanguageShare> Shares(const std::vector<Span>& runs, std::size_t cha
 
 }  // namespace
 
-SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
-                     const SpanOptions& options) {
+SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options) {
   SpanResult result;
-  result.document = document;
-  if (text.empty()) return result;
+  if (text.empty()) {
+    result.document = identifier.Identify(text);
+    return result;
+  }
 
   // Cells are labelled a block at a time, so that memory stays bounded
   // however long the text; a run may go on across blocks.
   std::vector<Span> labelled;
+  std::vector<LanguageKey> labelledKeys;  // each labelled run's label
   std::size_t position = 0;
   std::size_t characters = 0;
   const std::size_t fineTarget = std::max<std::size_t>(options.cellCharacters, 1);
@@ -217,11 +219,12 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
   while (position < text.size()) {
     const std::vector<Piece> coarse =
         CutCells(text, Piece{position, text.size(), characters, characters}, coarseTarget, kCellsPerBlock);
+    identifier.Focus(text.substr(position, coarse.back().end - position));
     position = coarse.back().end;
     characters = coarse.back().charEnd;
     std::vector<Piece> cells;
     std::vector<Ranking> rankings;
-    std::vector<std::string> labels;
+    std::vector<LanguageKey> labels;
     if (labelled.empty() && position == text.size() && coarse.size() < 2) {
       // A text of one coarse cell goes straight to the fine cells.
       cells = CutCells(text, coarse.front(), fineTarget, SIZE_MAX);
@@ -235,11 +238,23 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
       for (std::size_t c = 0; c < coarse.size(); ++c) {
         if (!refine[c]) {
           cells.push_back(coarse[c]);
-          rankings.push_back(std::move(coarseRankings[c]));
+          rankings.push_back(coarseRankings[c]);  // a copy: its neighbours' candidates come from it
           continue;
         }
+        // Only the languages of this cell's and its neighbours' rankings
+        // are weighed in the fine cells: a language that none of them
+        // ranks is not what a short run inside them is in.
         const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
-        std::vector<Ranking> fineRankings = rank(fine);
+        std::vector<LanguageKey> candidates;
+        for (std::size_t n = c > 0 ? c - 1 : 0; n <= c + 1 && n < coarse.size(); ++n) {
+          for (const RankedLanguage& entry : coarseRankings[n].languages) candidates.push_back(entry.lang);
+          candidates.push_back(labels[n]);
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        std::vector<Ranking> fineRankings;
+        fineRankings.reserve(fine.size());
+        for (const Piece& cell : fine) fineRankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
         cells.insert(cells.end(), fine.begin(), fine.end());
         for (Ranking& ranking : fineRankings) rankings.push_back(std::move(ranking));
       }
@@ -247,16 +262,20 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const An
       if (cells.size() != coarse.size()) labels = LabelCells(cells, rankings, options);
     }
     for (std::size_t c = 0; c < cells.size(); ++c) {
-      if (!labelled.empty() && labelled.back().answer.lang == labels[c]) {
+      if (!labelled.empty() && labelledKeys.back() == labels[c]) {
         labelled.back().byteEnd = cells[c].end;
         labelled.back().charEnd = cells[c].charEnd;
       } else {
-        labelled.push_back({cells[c].begin, cells[c].end, cells[c].charBegin, cells[c].charEnd, {labels[c], {}}});
+        labelled.push_back({cells[c].begin, cells[c].end, cells[c].charBegin, cells[c].charEnd, {}});
+        labelledKeys.push_back(labels[c]);
       }
     }
   }
   std::vector<Span> runs;
   if (labelled.size() >= 2) runs = IdentifyRuns(identifier, text, labelled);
+  // Last: the identifier may answer for the whole text from what the cells
+  // and runs have left it.
+  result.document = identifier.Identify(text);
   if (runs.size() <= 1) {
     // One run is the whole text, with the whole text's answer.
     runs.assign(1, Span{0, text.size(), 0, characters, result.document});

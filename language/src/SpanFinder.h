@@ -8,32 +8,61 @@
 // sizes: a first pass labels coarse cells, and only those where the language
 // may change (a change of label next to them, a best language other than
 // their label, a second language close behind) are cut into fine cells and
-// ranked again before the final labelling; a ranking costs about as much for
-// a few words as for a line, so most of the text is ranked once, in coarse
-// cells. Each run is finally identified as a whole, so that its language,
-// score and reliability are those of a document-level answer, and a text of
-// one language gives one run with exactly the document's answer.
+// ranked again, among the languages that the coarse cell and its neighbours
+// rank only, before the final labelling; most of the text is ranked once, in
+// coarse cells. Each run is finally identified as a whole, so that its
+// language, score and reliability are those of a document-level answer, and
+// a text of one language gives one run with exactly the document's answer.
+// The identifier is told which part of the text the pieces come from
+// (Focus), so that it can rank them from what it has looked up for the whole
+// part; the whole text's answer is asked last.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace corvala::language {
 
+// A language code (ISO 639-3) as a small number, given by the identifier:
+// cells are ranked by the hundred, and their languages compared many times.
+using LanguageKey = uint32_t;
+
 // One language's score in a ranking, variants of a language already folded
 // into one language code.
 struct RankedLanguage {
-  std::string lang;  // ISO 639-3
+  LanguageKey lang = 0;
   float score = 0.0f;
+};
+
+// At most four languages, as an engine ranking holds; in place, as cells are
+// ranked by the hundred.
+class RankedLanguages {
+public:
+  static constexpr std::size_t kMost = 4;
+  // Beyond kMost, nothing is added.
+  void push_back(const RankedLanguage& entry) {
+    if (count_ < kMost) entries_[count_++] = entry;
+  }
+  const RankedLanguage* begin() const { return entries_; }
+  const RankedLanguage* end() const { return entries_ + count_; }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const RankedLanguage& front() const { return entries_[0]; }
+  const RankedLanguage& operator[](std::size_t i) const { return entries_[i]; }
+
+private:
+  RankedLanguage entries_[kMost];
+  std::size_t count_ = 0;
 };
 
 // The best languages of a document, best first, one entry per language code,
 // and the score that every language left out stays at or below (0 when none
 // is left out).
 struct Ranking {
-  std::vector<RankedLanguage> languages;
+  RankedLanguages languages;
   float unlistedAtMost = 0.0f;
 };
 
@@ -52,8 +81,17 @@ public:
   virtual ~SpanIdentifier() = default;
   // The best languages for `text` as a document of its own.
   virtual Ranking Rank(std::string_view text) = 0;
+  // The same with only these languages weighed (sorted).
+  virtual Ranking RankAmong(std::string_view text, const std::vector<LanguageKey>& languages) {
+    static_cast<void>(languages);
+    return Rank(text);
+  }
   // The document-level answer for `text`.
   virtual Answer Identify(std::string_view text) = 0;
+  // Says that the pieces to come (until the next call) lie mostly in
+  // `region`, a part of the text being searched, so that the identifier can
+  // prepare for ranking many pieces of it.
+  virtual void Focus(std::string_view region) { static_cast<void>(region); }
 };
 
 struct Span {
@@ -100,10 +138,9 @@ struct SpanOptions {
   double missingFactor = 0.8;
 };
 
-// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first),
-// whose whole-text answer is `document` (identifier.Identify(text)). An empty
+// Finds the runs of `text`, valid UTF-8 (callers repair invalid text first);
+// its whole-text answer is identifier.Identify(text), asked last. An empty
 // text gives no runs and no shares.
-SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Answer& document,
-                     const SpanOptions& options = {});
+SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options = {});
 
 }  // namespace corvala::language

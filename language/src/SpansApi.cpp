@@ -3,11 +3,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "LanguageIdentifier.h"
 #include "SpanFinder.h"
 #include "Utf8.h"
+#include "WindowRanker.h"
 #include "corvala/language.h"
 
 struct clSpans {
@@ -19,6 +22,7 @@ struct clSpans {
 namespace {
 
 using corvala::language::Answer;
+using corvala::language::LanguageKey;
 using corvala::language::Ranking;
 
 template <std::size_t N>
@@ -33,40 +37,125 @@ Answer ToAnswer(const clVerdict& verdict) {
 }
 
 // Cells and runs are ranked and judged by the identifier as whole texts are.
+// Pieces of the focused region are ranked through a WindowRanker, which
+// gives the same rankings for a fraction of the cost; others one by one.
 class LayerSpanIdentifier : public corvala::language::SpanIdentifier {
 public:
-  explicit LayerSpanIdentifier(clIdentifier& identifier) : identifier_(identifier) {}
+  // `text`: the valid UTF-8 text whose pieces are ranked; `invalid`:
+  // whether it was repaired from invalid UTF-8.
+  LayerSpanIdentifier(clIdentifier& identifier, std::string_view text, bool invalid)
+      : identifier_(identifier), text_(text), invalid_(invalid) {}
+
+  void Focus(std::string_view region) override {
+    // As much of the text as memory for the windows allows (four bytes a
+    // byte), from the region on; a region longer than that is rare (a cell
+    // ends only after its run of white space) and its pieces are ranked one
+    // by one.
+    constexpr std::size_t kPreparedBytes = std::size_t{4} << 20;
+    if (Prepared(region) || region.size() > 4 * kPreparedBytes) return;
+    const std::size_t begin = static_cast<std::size_t>(region.data() - text_.data());
+    const std::size_t length = std::min(text_.size() - begin, std::max(region.size(), kPreparedBytes));
+    prepared_ = {};
+    const corvala::LanguageIndex* index = corvala::IdentifierIndex(identifier_.engine);
+    if (index == nullptr) return;
+    ranker_.emplace(*index);
+    if (!ranker_->Prepare(reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) return;
+    prepared_ = text_.substr(begin, length);
+    among_.clear();
+    positions_.clear();
+  }
 
   // Cells are valid UTF-8 already: the engine's ranking is enough.
   Ranking Rank(std::string_view text) override {
     LanguageIDListT result;
-    Note(identifier_.Rank(text, result));
+    EngineRank(text, result, true);
+    return Described(result);
+  }
+
+  Ranking RankAmong(std::string_view text, const std::vector<LanguageKey>& languages) override {
+    // The engine holds the languages most recently opened first.
+    const std::vector<uint32_t>& opened = identifier_.CodeKeys();
+    if (!Prepared(text) || opened.size() != ranker_->Languages()) return Rank(text);
+    if (languages != among_) {  // the fine cells of one coarse cell share their languages
+      among_ = languages;
+      weighed_.assign(opened.size() + 1, false);
+      for (const LanguageKey key : languages) {
+        if (key < weighed_.size()) weighed_[key] = true;
+      }
+      positions_.clear();
+      for (std::size_t position = 0; position < opened.size(); ++position) {
+        if (weighed_[opened[opened.size() - 1 - position]]) positions_.push_back(static_cast<uint16_t>(position));
+      }
+    }
+    LanguageIDListT result;
+    const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
+    ranker_->RankAmong(begin, begin + text.size(), positions_, result);
+    return Described(result);
+  }
+
+  // The whole text's verdict is kept for the caller.
+  Answer Identify(std::string_view text) override {
+    const bool whole = text.data() == text_.data() && text.size() == text_.size();
+    const clVerdict verdict = Verdict(text, whole && invalid_);
+    if (whole) document = verdict;
+    return ToAnswer(verdict);
+  }
+
+  int32_t status = LI_OK;
+  clVerdict document{};
+
+private:
+  // The languages of a ranking by code, with the score below which the
+  // languages left out stay.
+  Ranking Described(const LanguageIDListT& result) const {
+    static_assert(corvala::language::RankedLanguages::kMost >= LI_MAX_RESULTS, "room for a whole ranking");
     Ranking ranking;
     const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
     for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
-      const std::string_view lang = identifier_.Iso6393(result.Languages[i]);
+      const LanguageKey lang = identifier_.CodeKey(result.Languages[i]);
       // Variants of one language (German and German (1901)) count as one.
       bool seen = false;
       for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
-      if (!seen) ranking.languages.push_back({std::string(lang), result.Languages[i].Score});
+      if (!seen) ranking.languages.push_back({lang, result.Languages[i].Score});
     }
     if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = result.Languages[LI_MAX_RESULTS - 1].Score;
     return ranking;
   }
 
-  Answer Identify(std::string_view text) override {
+  // The verdict on a piece of the text; `invalid`: whether the text was
+  // repaired from invalid UTF-8.
+  clVerdict Verdict(std::string_view text, bool invalid) {
     clVerdict verdict;
-    Note(identifier_.Identify(text, verdict));
-    return ToAnswer(verdict);
+    LanguageIDListT result;
+    EngineRank(text, result, false);
+    identifier_.Judge(result, text, invalid, verdict);
+    return verdict;
   }
 
-  int32_t status = LI_OK;
-
-private:
+  bool Prepared(std::string_view piece) const {
+    return !prepared_.empty() && piece.data() >= prepared_.data() &&
+           piece.data() + piece.size() <= prepared_.data() + prepared_.size();
+  }
+  // `keep`: whether the pieces to come may add up this one's trigrams.
+  void EngineRank(std::string_view text, LanguageIDListT& result, bool keep) {
+    if (Prepared(text)) {
+      const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
+      ranker_->Rank(begin, begin + text.size(), result, keep);
+      return;
+    }
+    Note(identifier_.Rank(text, result));
+  }
   void Note(int32_t code) {
     if (code != LI_OK && status == LI_OK) status = code;
   }
   clIdentifier& identifier_;
+  std::string_view text_;
+  bool invalid_;
+  std::optional<corvala::WindowRanker> ranker_;
+  std::string_view prepared_;
+  std::vector<LanguageKey> among_;          // the languages last ranked among
+  std::vector<bool> weighed_;               // by key: whether among them
+  std::vector<uint16_t> positions_;  // and their languages' positions
 };
 
 }  // namespace
@@ -83,11 +172,12 @@ clSpans* clFindSpans(clIdentifier* identifier, const char* text, size_t length, 
     auto result = std::make_unique<clSpans>();
     std::string_view bytes(text != nullptr ? text : "", length);
     std::string repaired;
-    if (!corvala::utf8::ValidateUtf8(bytes, repaired)) bytes = repaired;
-    clVerdict document;
-    LayerSpanIdentifier finder(*identifier);
-    finder.status = identifier->Identify(std::string_view(text != nullptr ? text : "", length), document);
-    const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes, ToAnswer(document));
+    const bool invalid = !corvala::utf8::ValidateUtf8(bytes, repaired);
+    if (invalid) bytes = repaired;
+    LayerSpanIdentifier finder(*identifier, bytes, invalid);
+    if (!bytes.empty()) finder.Focus(bytes);
+    const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes);
+    clVerdict document = finder.document;
     for (const corvala::language::Span& span : found.spans) {
       clSpan out{span.byteBegin, span.byteEnd, span.charBegin, span.charEnd, {}, {}, span.answer.score,
                  span.answer.reliable ? 1 : 0};

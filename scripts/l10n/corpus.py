@@ -2,7 +2,8 @@
 """Adds the committed translation text (data/l10n) to the declaration corpus
 that scripts/udhr/corpus.sh writes: each language's texts go into its
 line's "texts"; languages that only the translations have get a line of
-their own (scripts/l10n/languages.tsv).
+their own (scripts/l10n/languages.tsv). A source that translates Serbian
+only in Cyrillic teaches the Latin module too, transliterated.
 
 usage: corpus.py DECLARATIONS_JSONL OUT_JSONL [--without SOURCE]... [--fold K]
 SOURCE is udhr, firefox or libreoffice: the corpus is then built without
@@ -17,6 +18,8 @@ import json
 import lzma
 import sys
 from pathlib import Path
+
+from transliterate import with_counterparts
 
 ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "data" / "l10n"
@@ -47,7 +50,9 @@ def translations() -> dict:
             if locale not in locale_file:
                 raise SystemExit(f"{path}: locale {locale} is not in locales.tsv")
             text = lzma.decompress(path.read_bytes()).decode("utf-8")
-            description = f"{package['package_prefix']}{locale} {package['version']}"
+            # "sr@latin" is the second catalog of the package for "sr".
+            name, _, catalog = locale.partition("@")
+            description = f"{package['package_prefix']}{name} {package['version']}" + (f" ({locale})" if catalog else "")
             by_file.setdefault(locale_file[locale], []).append((source, description, text))
     return by_file
 
@@ -64,7 +69,7 @@ def main() -> int:
         lines = text.splitlines()
         return "".join(l + "\n" for i, l in enumerate(lines) if not in_fold(i, args.fold))
 
-    extra = translations()
+    extra = with_counterparts(translations())
     lines, seen = [], set()
     with open(args.declarations, encoding="utf-8") as f:
         for raw in f:

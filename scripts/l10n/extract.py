@@ -110,6 +110,11 @@ def browser_strings(package: Path):
                     yield from properties_strings(archive.read(name).decode("utf-8", "replace"))
 
 
+def browser_catalogs(package: Path, locale: str):
+    """(locale, strings): a language pack holds one locale."""
+    yield locale, browser_strings(package)
+
+
 # --- the office suite's message catalogs ---
 
 def mo_pairs(data: bytes):
@@ -127,13 +132,26 @@ def mo_pairs(data: bytes):
         yield original.split("\x04")[-1], translation
 
 
-def office_strings(package: Path):
-    for mo in sorted(package.rglob("*.mo")):
+def office_strings(mos):
+    for mo in mos:
         for original, translation in mo_pairs(mo.read_bytes()):
             originals = set(original.split("\x00"))
             for form in translation.split("\x00"):
                 if form and form not in originals:
                     yield form
+
+
+def office_catalogs(package: Path, locale: str):
+    """(locale, strings) for each catalog folder of the package. A package
+    may ship the language in a second script too (Serbian's holds sr and
+    sr@latin): that folder is a locale of its own, named as the folder in
+    lower case, so each script trains its own module."""
+    folders = {}
+    for mo in sorted(package.rglob("*.mo")):
+        folders.setdefault(mo.parent.parent.name, []).append(mo)
+    for name, mos in sorted(folders.items()):
+        own = len(folders) == 1 or name.lower() == locale
+        yield (locale if own else name.lower()), office_strings(mos)
 
 
 # --- locales and output ---
@@ -172,10 +190,10 @@ def main() -> int:
         return 2
     packages, out = Path(sys.argv[1]), Path(sys.argv[2])
     sources = [
-        ("firefox", "firefox-esr-l10n-", browser_strings, ("en-gb", "en-ca")),
-        ("libreoffice", "libreoffice-l10n-", office_strings, ("en-gb", "en-za")),
+        ("firefox", "firefox-esr-l10n-", browser_catalogs, ("en-gb", "en-ca")),
+        ("libreoffice", "libreoffice-l10n-", office_catalogs, ("en-gb", "en-za")),
     ]
-    for source, prefix, strings, english_locales in sources:
+    for source, prefix, catalogs, english_locales in sources:
         folders = sorted(p for p in packages.glob(prefix + "*") if p.is_dir())
         # The browser's English is only in its British and Canadian packs;
         # a string that reads the same there was left untranslated.
@@ -183,17 +201,18 @@ def main() -> int:
         if source == "firefox":
             for folder in folders:
                 if package_locale(folder, prefix) in english_locales:
-                    english.update(clean(s) for s in strings(folder))
+                    for _, strings in catalogs(folder, package_locale(folder, prefix)):
+                        english.update(clean(s) for s in strings)
         (out / source).mkdir(parents=True, exist_ok=True)
         for folder in folders:
-            locale = package_locale(folder, prefix)
-            skip = set() if locale in english_locales else english
-            lines = unique_clean(strings(folder), skip)
-            if not lines:
-                continue
-            text = capped(lines)
-            (out / source / f"{locale}.txt").write_text(text, encoding="utf-8")
-            print(f"{source}/{locale}: {len(lines)} strings, {len(text.encode())} bytes kept", file=sys.stderr)
+            for locale, strings in catalogs(folder, package_locale(folder, prefix)):
+                skip = set() if locale in english_locales else english
+                lines = unique_clean(strings, skip)
+                if not lines:
+                    continue
+                text = capped(lines)
+                (out / source / f"{locale}.txt").write_text(text, encoding="utf-8")
+                print(f"{source}/{locale}: {len(lines)} strings, {len(text.encode())} bytes kept", file=sys.stderr)
     return 0
 
 

@@ -1,0 +1,285 @@
+#include "WindowRanker.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "DocumentAnalysis.h"
+#include "LanguageIdentifier.h"
+
+namespace corvala {
+
+namespace {
+
+constexpr std::size_t kTrigramBytes = 3;
+
+// The norm is kept as an exact integer while every float step would be
+// exact, as the document table keeps it.
+constexpr uint64_t kExactFloatLimit = uint64_t{1} << 24;
+
+// A window of at most this many trigrams has every dot product within 32
+// bits: each trigram adds at most one 16-bit count to each.
+constexpr std::size_t kTrigramsIn32Bits = UINT32_MAX / kMaxCount;
+
+// Lookups handled together, as the index batches them: their memory loads
+// are issued together.
+constexpr std::size_t kBatch = 64;
+
+// Places a hash in the table of the text's distinct trigrams.
+uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
+
+// What one trigram with this count in the window adds to the 32-bit sums,
+// one per language. Inline in the loops below, which are compiled twice on
+// x86-64, the wider vectors chosen when the processor has them (as the
+// index's dense rows are added).
+inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32_t* __restrict sums,
+                      std::size_t lanes) {
+  if (source.row != nullptr) {
+    const uint16_t* __restrict row = source.row;
+    if (count == 1) {
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += row[l];
+    } else {
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * row[l];
+    }
+    return;
+  }
+  for (uint32_t p = 0; p < source.postingCount; ++p) {
+    sums[source.postings[p].language] += count * source.postings[p].count;
+  }
+}
+
+// Moves the sums into the dot products.
+inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
+  for (std::size_t l = 0; l < lanes; ++l) {
+    dots[l] += sums[l];
+    sums[l] = 0;
+  }
+}
+
+// The counted trigrams (their counts left at 0) into the dot products, the
+// sums moved into them before any could pass 32 bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
+                uint32_t* counts, uint32_t* sums, int64_t* dots, std::size_t lanes) {
+  uint64_t bound = 0;  // the most that any sum can hold
+  for (std::size_t t = 0; t < touchedCount; ++t) {
+    const uint32_t trigram = touched[t];
+    const uint32_t count = counts[trigram];
+    counts[trigram] = 0;
+    const uint64_t largestAddition = uint64_t{count} * kMaxCount;
+    if (bound + largestAddition > UINT32_MAX) {
+      Flush(sums, dots, lanes);
+      bound = 0;
+    }
+    bound += largestAddition;
+    AddSource(sources[trigram], count, sums, lanes);
+  }
+  Flush(sums, dots, lanes);
+}
+
+// Each of `count` trigrams once into the sums (at most kTrigramsIn32Bits of
+// them onto sums at 0).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
+             std::size_t lanes) {
+  for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
+}
+
+}  // namespace
+
+bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexcept {
+  try {
+    const std::size_t starts = length >= kTrigramBytes ? length - (kTrigramBytes - 1) : 0;
+    trigramAt_.resize(starts);
+    std::vector<uint32_t> hashes;
+    // Open addressing from hash to distinct trigram (hash and number in one
+    // slot), twice the room that the distinct trigrams can take.
+    std::size_t capacity = 16;
+    while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 21)) capacity *= 2;
+    std::vector<uint64_t> slots(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
+    for (std::size_t p = 0; p < starts; ++p) {
+      const uint32_t hash = HashTrigramBytes(text + p);
+      std::size_t s = Spread(hash) & (capacity - 1);
+      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & (capacity - 1);
+      if (slots[s] == 0) {
+        slots[s] = hash | uint64_t{hashes.size()} << 32;
+        hashes.push_back(hash);
+      }
+      trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
+    }
+    // Each distinct trigram looked up once, a batch at a time, and its
+    // postings copied out of the index (which is larger than the caches)
+    // into an array of the text's own, in the order the text first has
+    // them; a dense row is read where it is.
+    const std::size_t lanes = index_.rowLength_;
+    std::vector<const LanguageIndex::Bucket*> buckets(hashes.size(), nullptr);
+    std::size_t postings = 0;
+    if (!index_.buckets_.empty()) {
+      for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
+        const std::size_t last = std::min(hashes.size(), first + kBatch);
+        for (std::size_t t = first; t < last; ++t) __builtin_prefetch(index_.HomeBucket(hashes[t]));
+        for (std::size_t t = first; t < last; ++t) {
+          const LanguageIndex::Bucket* bucket = buckets[t] = index_.Find(hashes[t]);
+          if (bucket == nullptr) continue;
+          const LanguageIndex::Counts counts = index_.CountsOf(*bucket);
+          __builtin_prefetch(counts.row != nullptr ? static_cast<const void*>(counts.row)
+                                                   : static_cast<const void*>(counts.postings));
+          postings += counts.postingCount;
+        }
+      }
+    }
+    postings_.resize(postings);
+    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
+    LanguageIndex::Posting* posting = postings_.data();
+    for (std::size_t t = 0; t < hashes.size(); ++t) {
+      const LanguageIndex::Bucket* bucket = buckets[t];
+      if (bucket == nullptr) continue;
+      const LanguageIndex::Counts counts = index_.CountsOf(*bucket);
+      if (counts.row != nullptr) {
+        sources_[t].row = counts.row;
+        continue;
+      }
+      const uint32_t count = counts.postingCount;
+      std::memcpy(static_cast<void*>(posting), counts.postings, count * sizeof *posting);
+      sources_[t].postings = posting;
+      sources_[t].postingCount = count;
+      posting += count;
+    }
+    kept_.clear();
+    keptDots_.clear();
+    counts_.assign(hashes.size(), 0);
+    touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
+    sums_.assign(lanes, 0);
+    dots_.assign(lanes, 0);
+    return true;
+  } catch (const std::bad_alloc&) {
+    trigramAt_.clear();
+    sources_.clear();
+    postings_.clear();
+    kept_.clear();
+    keptDots_.clear();
+    return false;
+  }
+}
+
+float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
+  // As the document table counts: a count stops at its limit, and the norm
+  // is exact until it reaches 2^24, after which each step rounds to a float.
+  bool exactNorm = true;
+  uint64_t exact = 0;
+  float norm = 0.0f;
+  std::size_t touched = 0;
+  for (std::size_t p = from; p < to; ++p) {
+    const uint32_t trigram = trigramAt_[p];
+    const uint32_t before = counts_[trigram];
+    if (before == kMaxCount) continue;
+    counts_[trigram] = before + 1;
+    touched_[touched] = trigram;
+    touched += before == 0 ? 1 : 0;
+    if (exactNorm) {
+      exact += 2 * uint64_t{before} + 1;
+      if (exact < kExactFloatLimit) continue;
+      exactNorm = false;
+      norm = static_cast<float>(exact);
+      continue;
+    }
+    norm = UpdatedNorm(norm, before, before + 1);
+  }
+  touchedCount_ = touched;
+  return exactNorm ? static_cast<float>(exact) : norm;
+}
+
+void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep) noexcept {
+  std::memset(&list, 0, sizeof list);
+  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  const float norm = Count(begin, to);
+  std::fill(dots_.begin(), dots_.end(), 0);
+  const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
+                                          [](const Kept& kept, std::size_t at) { return kept.begin < at; });
+  if (firstKept != kept_.end() && firstKept->end <= end) {
+    for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
+    AddWithKept(begin, end);
+  } else {
+    AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+               sums_.size());
+  }
+  if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
+  index_.Offer(list, norm, dots_.data());
+  SortCandidates(list);
+}
+
+void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
+  const std::size_t lanes = sums_.size();
+  if ((keptDots_.size() + lanes) * sizeof(uint32_t) > keptBytes_) return;
+  try {
+    if (kept_.size() == kept_.capacity()) kept_.reserve(2 * kept_.size() + 16);
+    if (keptDots_.size() + lanes > keptDots_.capacity()) keptDots_.reserve(2 * keptDots_.size() + 16 * lanes);
+  } catch (const std::bad_alloc&) {
+    return;  // not kept: the windows holding it add up its trigrams
+  }
+  kept_.push_back({begin, end});
+  for (std::size_t l = 0; l < lanes; ++l) keptDots_.push_back(static_cast<uint32_t>(dots_[l]));
+}
+
+void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
+  const std::size_t lanes = sums_.size();
+  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  uint64_t bound = 0;
+  // Makes room in the 32-bit sums for `amount` more in any of them.
+  const auto room = [&](uint64_t amount) {
+    if (bound + amount > UINT32_MAX) {
+      Flush(sums_.data(), dots_.data(), lanes);
+      bound = 0;
+    }
+    bound += amount;
+  };
+  const auto addEach = [&](std::size_t from, std::size_t until) {
+    for (std::size_t at = from; at < until; at += kTrigramsIn32Bits) {
+      const std::size_t count = std::min(kTrigramsIn32Bits, until - at);
+      room(uint64_t{count} * kMaxCount);
+      AddEach(sources_.data(), trigramAt_.data() + at, count, sums_.data(), lanes);
+    }
+  };
+  std::size_t at = begin;
+  auto kept = std::lower_bound(kept_.begin(), kept_.end(), begin,
+                               [](const Kept& k, std::size_t position) { return k.begin < position; });
+  for (; kept != kept_.end() && kept->end <= end; ++kept) {
+    // The trigrams before it (those that run into it among them), then its own.
+    addEach(at, std::min(kept->begin, to));
+    const std::size_t trigrams = kept->end - kept->begin >= kTrigramBytes ? kept->end - kept->begin - 2 : 0;
+    room(uint64_t{trigrams} * kMaxCount);
+    const uint32_t* const dots = keptDots_.data() + static_cast<std::size_t>(kept - kept_.begin()) * lanes;
+    for (std::size_t l = 0; l < lanes; ++l) sums_[l] += dots[l];
+    at = kept->begin + trigrams;
+  }
+  addEach(at, to);
+  Flush(sums_.data(), dots_.data(), lanes);
+}
+
+void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                             LanguageIDListT& list) noexcept {
+  std::memset(&list, 0, sizeof list);
+  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  const float norm = Count(begin, to);
+  // Every language's dot product, added up as fast as those of a few.
+  std::fill(dots_.begin(), dots_.end(), 0);
+  AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+             sums_.size());
+  // As the ranking of those languages alone: each offered in turn.
+  for (const uint16_t position : positions) {
+    if (position >= index_.languages_.size()) break;
+    const LanguageIndex::Language& language = index_.languages_[position];
+    AddCandidate(list, CosineScore(dots_[position], norm, language.norm), language.name, language.id);
+  }
+  SortCandidates(list);
+}
+
+const LanguageIndex* IdentifierIndex(void* identifier) noexcept {
+  return identifier != nullptr ? static_cast<LanguageIdentifierT*>(identifier)->Index() : nullptr;
+}
+
+}  // namespace corvala

@@ -1,0 +1,93 @@
+// Ranks many windows of one text: ranges of its bytes, each ranked exactly
+// as the identifier ranks it as a document of its own (a document started,
+// the window's bytes analysed with a character width of 1, the document
+// ended). The text's trigrams are hashed once and each distinct trigram is
+// looked up in the language index once; a window's dot products are then
+// sums over the looked-up postings and rows of its trigrams, and its norm
+// comes from its own counts, taken in text order as the document table
+// takes them. Finding runs of one language ranks a text in many small
+// windows, where looking up every trigram of every window anew would cost
+// several times the identification of the whole text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "LanguageIndex.h"
+#include "corvala/langid.h"
+
+namespace corvala {
+
+class WindowRanker {
+public:
+  // The text's bytes must outlive the preparation; the index must stay as
+  // it is (no language opened or closed) while windows are ranked. Up to
+  // `keptBytes` bytes of memory hold the dot products of kept windows.
+  explicit WindowRanker(const LanguageIndex& index, std::size_t keptBytes = std::size_t{32} << 20)
+      : index_(index), keptBytes_(keptBytes) {}
+
+  // Hashes the trigrams of `length` bytes and looks each distinct one up.
+  // False when memory runs out (nothing is prepared then).
+  bool Prepare(const unsigned char* text, std::size_t length) noexcept;
+
+  // The ranking of bytes [begin, end) of the prepared text, which must hold
+  // them, as the identifier gives it for those bytes alone. With `keep`,
+  // the window's dot products are kept (when it starts at or after the end
+  // of the last window kept and memory allows), and a window ranked later
+  // that holds it adds them up instead of its trigrams.
+  void Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep = false) noexcept;
+
+  // As the identifier ranks bytes [begin, end) with only the languages at
+  // these positions open, in the same order: positions in the index, front
+  // first (the language opened last is at 0), increasing.
+  void RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                 LanguageIDListT& list) noexcept;
+
+  // How many languages the index holds.
+  std::size_t Languages() const { return index_.languages_.size(); }
+
+  // What the index holds for one trigram: a dense row of counts, one per
+  // language, or a list of postings (none when no language holds it).
+  struct Source {
+    const uint16_t* row;
+    const LanguageIndex::Posting* postings;
+    uint32_t postingCount;
+  };
+
+private:
+  // The trigrams starting at [from, to), with their counts and norm: each
+  // distinct trigram's count goes into counts_ and its identifier into
+  // touched_ (touchedCount_ of them). Returns the norm.
+  float Count(std::size_t from, std::size_t to) noexcept;
+  // The dot products of trigrams [from, to) into dots_, adding up the kept
+  // windows that lie within them.
+  void AddWithKept(std::size_t from, std::size_t to) noexcept;
+  void Keep(std::size_t begin, std::size_t end) noexcept;
+
+  const LanguageIndex& index_;
+  std::size_t keptBytes_;
+  // The distinct trigram starting at each byte (the last two bytes start
+  // none).
+  std::vector<uint32_t> trigramAt_;
+  std::vector<Source> sources_;    // of each distinct trigram: the index's rows, or postings_
+  std::vector<LanguageIndex::Posting> postings_;  // copies of the index's
+  std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
+  std::vector<uint32_t> touched_;  // room for every distinct trigram
+  std::size_t touchedCount_ = 0;
+  // Kept windows, in text order, and their dot products (rowLength_ each).
+  struct Kept {
+    std::size_t begin;
+    std::size_t end;
+  };
+  std::vector<Kept> kept_;
+  std::vector<uint32_t> keptDots_;
+  std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
+  std::vector<int64_t> dots_;      // as many; the languages' first
+};
+
+// The index of an identifier handle's languages, built if need be; null
+// when there is no memory for it.
+const LanguageIndex* IdentifierIndex(void* identifier) noexcept;
+
+}  // namespace corvala
