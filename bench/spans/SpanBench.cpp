@@ -1,7 +1,8 @@
 // What finding runs costs next to identifying the same text as one document,
 // against the default set: German text of 200, 1,000 and 10,000 characters,
-// and the same lengths of German and English paragraphs in turn, and the
-// German text identified piece by piece.
+// and the same lengths of German and English paragraphs in turn (each
+// apart, and both in turn on one clock for their ratio), and the German text
+// identified piece by piece.
 //
 // usage: span_bench DIR [benchmark options], where DIR holds german.txt and
 // english.txt, a paragraph a line (bench/spans/speed.sh writes them from the
@@ -10,6 +11,7 @@
 // of its characters cost.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -87,6 +89,30 @@ void BM_FindSpans(benchmark::State& state) {
   }
 }
 
+// Both in turn on the same text, each timed on its own clock: `ratio` is
+// the time of finding runs over that of identifying, taken side by side, so
+// that a change in the machine's load between two benchmarks does not
+// enter it.
+void BM_SpansOverIdentify(benchmark::State& state) {
+  const std::string text = Prepared(state);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration identifying{};
+  Clock::duration finding{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const clVerdict verdict = DefaultSet().Identify(text);
+    const auto identified = Clock::now();
+    const auto found = DefaultSet().FindSpans(text);
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(verdict.score);
+    benchmark::DoNotOptimize(found.runs.size());
+    identifying += identified - start;
+    finding += end - identified;
+  }
+  state.counters["ratio"] =
+      std::chrono::duration<double>(finding).count() / std::chrono::duration<double>(identifying).count();
+}
+
 // The German text of 10,000 characters identified in consecutive pieces of
 // the given size: what looking at every piece once costs, whatever is done
 // with the answers.
@@ -104,6 +130,7 @@ void BM_IdentifyPieces(benchmark::State& state) {
 
 BENCHMARK(BM_IdentifyWhole)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindSpans)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpansOverIdentify)->ArgsProduct({{0, 1}, {200, 1000, 10000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdentifyPieces)->Arg(64)->Arg(256)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

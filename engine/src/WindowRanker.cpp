@@ -97,9 +97,11 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
     trigramAt_.resize(starts);
     std::vector<uint32_t> hashes;
     // Open addressing from hash to distinct trigram (hash and number in one
-    // slot), twice the room that the distinct trigrams can take.
+    // slot), about twice the room that the distinct trigrams can take: no
+    // more than the text's trigrams, nor than the hashes there are (all
+    // below 255 * 4096 + 255 * 64 + 255 + 1 = 1,061,056, under 2^21).
     std::size_t capacity = 16;
-    while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 21)) capacity *= 2;
+    while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 20)) capacity *= 2;
     std::vector<uint64_t> slots(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);

@@ -103,7 +103,7 @@ std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::
         evidence[indexOf[entry.lang]] = weight * static_cast<double>(entry.score) / best;
       }
     }
-    previous = total;
+    previous.swap(total);  // every total is written below
     const std::size_t leader =
         static_cast<std::size_t>(std::max_element(previous.begin(), previous.end()) - previous.begin());
     for (std::size_t l = 0; l < k; ++l) {
