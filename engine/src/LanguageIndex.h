@@ -11,8 +11,8 @@
 // a score is formed only for a language that shares a trigram with the
 // document or that fills one of the first places of the list. A trigram held
 // by a good share of the languages keeps a dense row of counts, one per
-// language, added into 32-bit sums by a loop the compiler vectorises (a list
-// of postings would cost a scattered add for each of them).
+// language, added into 32-bit sums with vector instructions (DenseRows.h; a
+// list of postings would cost a scattered add for each of them).
 #pragma once
 
 #include <cstdint>
