@@ -90,18 +90,21 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
 
 }  // namespace
 
-bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexcept {
+bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
+  index_ = &index;
   try {
     const std::size_t starts = length >= kTrigramBytes ? length - (kTrigramBytes - 1) : 0;
     trigramAt_.resize(starts);
-    std::vector<uint32_t> hashes;
+    std::vector<uint32_t>& hashes = hashes_;
+    hashes.clear();
     // Open addressing from hash to distinct trigram (hash and number in one
     // slot), about twice the room that the distinct trigrams can take: no
     // more than the text's trigrams, nor than the hashes there are (all
     // below 255 * 4096 + 255 * 64 + 255 + 1 = 1,061,056, under 2^21).
     std::size_t capacity = 16;
     while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 20)) capacity *= 2;
-    std::vector<uint64_t> slots(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
+    std::vector<uint64_t>& slots = slots_;
+    slots.assign(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
       std::size_t s = Spread(hash) & (capacity - 1);
@@ -116,19 +119,20 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
     // postings copied out of the index (which is larger than the caches)
     // into an array of the text's own, in the order the text first has
     // them; a dense row is read where it is.
-    const std::size_t lanes = index_.rowLength_;
-    std::vector<const LanguageIndex::Bucket*> buckets(hashes.size(), nullptr);
+    const std::size_t lanes = index_->rowLength_;
+    std::vector<const LanguageIndex::Bucket*>& buckets = buckets_;
+    buckets.assign(hashes.size(), nullptr);
     std::size_t postings = 0;
-    if (!index_.buckets_.empty()) {
-      const std::size_t mask = index_.buckets_.size() - 1;
+    if (!index_->buckets_.empty()) {
+      const std::size_t mask = index_->buckets_.size() - 1;
       for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
         const std::size_t last = std::min(hashes.size(), first + kBatch);
-        for (std::size_t t = first; t < last; ++t) __builtin_prefetch(&index_.buckets_[Spread(hashes[t]) & mask]);
+        for (std::size_t t = first; t < last; ++t) __builtin_prefetch(&index_->buckets_[Spread(hashes[t]) & mask]);
         for (std::size_t t = first; t < last; ++t) {
-          const LanguageIndex::Bucket* bucket = buckets[t] = index_.Find(hashes[t]);
+          const LanguageIndex::Bucket* bucket = buckets[t] = index_->Find(hashes[t]);
           if (bucket == nullptr) continue;
-          __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&index_.rows_[bucket->begin])
-                                                : static_cast<const void*>(&index_.postings_[bucket->begin]));
+          __builtin_prefetch(bucket->dense != 0 ? static_cast<const void*>(&index_->rows_[bucket->begin])
+                                                : static_cast<const void*>(&index_->postings_[bucket->begin]));
           if (bucket->dense == 0) postings += bucket->end - bucket->begin;
         }
       }
@@ -140,11 +144,11 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
       const LanguageIndex::Bucket* bucket = buckets[t];
       if (bucket == nullptr) continue;
       if (bucket->dense != 0) {
-        sources_[t].row = &index_.rows_[bucket->begin];
+        sources_[t].row = &index_->rows_[bucket->begin];
         continue;
       }
       const uint32_t count = bucket->end - bucket->begin;
-      std::memcpy(static_cast<void*>(posting), &index_.postings_[bucket->begin], count * sizeof *posting);
+      std::memcpy(static_cast<void*>(posting), &index_->postings_[bucket->begin], count * sizeof *posting);
       sources_[t].postings = posting;
       sources_[t].postingCount = count;
       posting += count;
@@ -208,7 +212,7 @@ void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& lis
                sums_.size());
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
-  index_.Offer(list, norm, dots_.data());
+  index_->Offer(list, norm, dots_.data());
   SortCandidates(list);
 }
 
@@ -271,8 +275,8 @@ void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vect
              sums_.size());
   // As the ranking of those languages alone: each offered in turn.
   for (const uint16_t position : positions) {
-    if (position >= index_.languages_.size()) break;
-    const LanguageIndex::Language& language = index_.languages_[position];
+    if (position >= index_->languages_.size()) break;
+    const LanguageIndex::Language& language = index_->languages_[position];
     AddCandidate(list, CosineScore(dots_[position], norm, language.norm), language.name, language.id);
   }
   SortCandidates(list);
