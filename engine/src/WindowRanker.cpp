@@ -91,18 +91,21 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
 
 }  // namespace
 
-bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexcept {
+bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
+  index_ = &index;
   try {
     const std::size_t starts = length >= kTrigramBytes ? length - (kTrigramBytes - 1) : 0;
     trigramAt_.resize(starts);
-    std::vector<uint32_t> hashes;
+    std::vector<uint32_t>& hashes = hashes_;
+    hashes.clear();
     // Open addressing from hash to distinct trigram (hash and number in one
     // slot), about twice the room that the distinct trigrams can take: no
     // more than the text's trigrams, nor than the hashes there are (all
     // below 255 * 4096 + 255 * 64 + 255 + 1 = 1,061,056, under 2^21).
     std::size_t capacity = 16;
     while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 20)) capacity *= 2;
-    std::vector<uint64_t> slots(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
+    std::vector<uint64_t>& slots = slots_;
+    slots.assign(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
       std::size_t s = Spread(hash) & (capacity - 1);
@@ -117,17 +120,18 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
     // postings copied out of the index (which is larger than the caches)
     // into an array of the text's own, in the order the text first has
     // them; a dense row is read where it is.
-    const std::size_t lanes = index_.rowLength_;
-    std::vector<const LanguageIndex::Bucket*> buckets(hashes.size(), nullptr);
+    const std::size_t lanes = index_->rowLength_;
+    std::vector<const LanguageIndex::Bucket*>& buckets = buckets_;
+    buckets.assign(hashes.size(), nullptr);
     std::size_t postings = 0;
-    if (!index_.buckets_.empty()) {
+    if (!index_->buckets_.empty()) {
       for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
         const std::size_t last = std::min(hashes.size(), first + kBatch);
-        for (std::size_t t = first; t < last; ++t) __builtin_prefetch(index_.HomeBucket(hashes[t]));
+        for (std::size_t t = first; t < last; ++t) __builtin_prefetch(index_->HomeBucket(hashes[t]));
         for (std::size_t t = first; t < last; ++t) {
-          const LanguageIndex::Bucket* bucket = buckets[t] = index_.Find(hashes[t]);
+          const LanguageIndex::Bucket* bucket = buckets[t] = index_->Find(hashes[t]);
           if (bucket == nullptr) continue;
-          const LanguageIndex::Counts counts = index_.CountsOf(*bucket);
+          const LanguageIndex::Counts counts = index_->CountsOf(*bucket);
           __builtin_prefetch(counts.row != nullptr ? static_cast<const void*>(counts.row)
                                                    : static_cast<const void*>(counts.postings));
           postings += counts.postingCount;
@@ -140,7 +144,7 @@ bool WindowRanker::Prepare(const unsigned char* text, std::size_t length) noexce
     for (std::size_t t = 0; t < hashes.size(); ++t) {
       const LanguageIndex::Bucket* bucket = buckets[t];
       if (bucket == nullptr) continue;
-      const LanguageIndex::Counts counts = index_.CountsOf(*bucket);
+      const LanguageIndex::Counts counts = index_->CountsOf(*bucket);
       if (counts.row != nullptr) {
         sources_[t].row = counts.row;
         continue;
@@ -210,7 +214,7 @@ void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& lis
                sums_.size());
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
-  index_.Offer(list, norm, dots_.data());
+  index_->Offer(list, norm, dots_.data());
   SortCandidates(list);
 }
 
@@ -273,8 +277,8 @@ void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vect
              sums_.size());
   // As the ranking of those languages alone: each offered in turn.
   for (const uint16_t position : positions) {
-    if (position >= index_.languages_.size()) break;
-    const LanguageIndex::Language& language = index_.languages_[position];
+    if (position >= index_->languages_.size()) break;
+    const LanguageIndex::Language& language = index_->languages_[position];
     AddCandidate(list, CosineScore(dots_[position], norm, language.norm), language.name, language.id);
   }
   SortCandidates(list);

@@ -21,15 +21,15 @@ namespace corvala {
 
 class WindowRanker {
 public:
-  // The text's bytes must outlive the preparation; the index must stay as
-  // it is (no language opened or closed) while windows are ranked. Up to
-  // `keptBytes` bytes of memory hold the dot products of kept windows.
-  explicit WindowRanker(const LanguageIndex& index, std::size_t keptBytes = std::size_t{32} << 20)
-      : index_(index), keptBytes_(keptBytes) {}
+  // Up to `keptBytes` bytes of memory hold the dot products of kept
+  // windows. A ranker keeps its memory from one text to the next.
+  explicit WindowRanker(std::size_t keptBytes = std::size_t{32} << 20) : keptBytes_(keptBytes) {}
 
-  // Hashes the trigrams of `length` bytes and looks each distinct one up.
-  // False when memory runs out (nothing is prepared then).
-  bool Prepare(const unsigned char* text, std::size_t length) noexcept;
+  // Hashes the trigrams of `length` bytes and looks each distinct one up in
+  // `index`. The text's bytes must outlive the preparation, and the index
+  // must stay as it is (no language opened or closed) while its windows are
+  // ranked. False when memory runs out (nothing is prepared then).
+  bool Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept;
 
   // The ranking of bytes [begin, end) of the prepared text, which must hold
   // them, as the identifier gives it for those bytes alone. With `keep`,
@@ -45,7 +45,7 @@ public:
                  LanguageIDListT& list) noexcept;
 
   // How many languages the index holds.
-  std::size_t Languages() const { return index_.languages_.size(); }
+  std::size_t Languages() const { return index_ != nullptr ? index_->languages_.size() : 0; }
 
   // What the index holds for one trigram: a dense row of counts, one per
   // language, or a list of postings (none when no language holds it).
@@ -65,8 +65,13 @@ private:
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
   void Keep(std::size_t begin, std::size_t end) noexcept;
 
-  const LanguageIndex& index_;
+  const LanguageIndex* index_ = nullptr;
   std::size_t keptBytes_;
+  // Kept for the next text: the table from hash to distinct trigram, the
+  // distinct hashes and what the index holds for each.
+  std::vector<uint64_t> slots_;
+  std::vector<uint32_t> hashes_;
+  std::vector<const LanguageIndex::Bucket*> buckets_;
   // The distinct trigram starting at each byte (the last two bytes start
   // none).
   std::vector<uint32_t> trigramAt_;

@@ -8,6 +8,7 @@
 #include "ModuleHeader.h"
 #include "Utf8.h"
 #include "Verdict.h"
+#include "WindowRanker.h"
 
 namespace {
 

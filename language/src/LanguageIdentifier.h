@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "corvala/language.h"
+
+namespace corvala {
+class WindowRanker;
+}
 
 struct clIdentifier {
   clIdentifier();  // throws std::bad_alloc
@@ -47,6 +52,9 @@ struct clIdentifier {
 
   void* engine = nullptr;
   int32_t languages = 0;
+  // Ranks the pieces of a text whose runs are sought; kept, with its memory,
+  // from one text to the next.
+  std::unique_ptr<corvala::WindowRanker> spanRanker;
 
 private:
   struct Known {

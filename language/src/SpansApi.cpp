@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,9 @@ public:
     prepared_ = {};
     const corvala::LanguageIndex* index = corvala::IdentifierIndex(identifier_.engine);
     if (index == nullptr) return;
-    ranker_.emplace(*index);
-    if (!ranker_->Prepare(reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) return;
+    if (!identifier_.spanRanker) identifier_.spanRanker = std::make_unique<corvala::WindowRanker>();
+    ranker_ = identifier_.spanRanker.get();
+    if (!ranker_->Prepare(*index, reinterpret_cast<const unsigned char*>(text_.data() + begin), length)) return;
     prepared_ = text_.substr(begin, length);
     among_.clear();
     positions_.clear();
@@ -151,7 +151,7 @@ private:
   clIdentifier& identifier_;
   std::string_view text_;
   bool invalid_;
-  std::optional<corvala::WindowRanker> ranker_;
+  corvala::WindowRanker* ranker_ = nullptr;  // the identifier's
   std::string_view prepared_;
   std::vector<LanguageKey> among_;          // the languages last ranked among
   std::vector<bool> weighed_;               // by key: whether among them
@@ -178,6 +178,9 @@ clSpans* clFindSpans(clIdentifier* identifier, const char* text, size_t length, 
     if (!bytes.empty()) finder.Focus(bytes);
     const corvala::language::SpanResult found = corvala::language::FindSpans(finder, bytes);
     clVerdict document = finder.document;
+    // The ranker's memory is kept for texts of the usual sizes only.
+    constexpr std::size_t kKeptRankerBytes = std::size_t{1} << 20;
+    if (bytes.size() > kKeptRankerBytes) identifier->spanRanker.reset();
     for (const corvala::language::Span& span : found.spans) {
       clSpan out{span.byteBegin, span.byteEnd, span.charBegin, span.charEnd, {}, {}, span.answer.score,
                  span.answer.reliable ? 1 : 0};

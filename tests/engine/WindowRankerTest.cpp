@@ -86,8 +86,8 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     // A long run of one letter: a count at its limit, a norm past 2^24.
     if (round % 3 == 2) text += std::string(70000, 'b') + RandomText(random, 500, alphabet);
     // Every other round with no room to keep windows: each is summed whole.
-    WindowRanker ranker(index, round % 2 == 0 ? SIZE_MAX : 0);
-    ASSERT_TRUE(ranker.Prepare(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    WindowRanker ranker(round % 2 == 0 ? SIZE_MAX : 0);
+    ASSERT_TRUE(ranker.Prepare(index, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 
     // Cells in text order, kept, so that the windows below add them up.
     for (std::size_t begin = 0; begin < text.size();) {
