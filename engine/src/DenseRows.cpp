@@ -96,36 +96,59 @@ void AddPassSse2(uint32_t* sums, const Pass& pass, std::size_t length) {
   }
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-const bool kHasAvx2 = HasAvx2();
-
 #endif
 
-void AddPass(uint32_t* sums, const Pass& pass, std::size_t length) {
-#ifdef CORVALA_DENSE_ROWS_X86
-  if (kHasAvx2) {
-    AddPassAvx2(sums, pass, length);
-  } else {
-    AddPassSse2(sums, pass, length);
-  }
-#else
+void AddPassPlain(uint32_t* sums, const Pass& pass, std::size_t length) {
   for (std::size_t r = 0; r < 2 * pass.pairs; ++r) {
     for (std::size_t l = 0; l < length; ++l) sums[l] += uint32_t{pass.narrow[r].weight} * pass.narrow[r].row[l];
   }
   for (std::size_t r = 0; r < pass.wideCount; ++r) {
     for (std::size_t l = 0; l < length; ++l) sums[l] += uint32_t{pass.wide[r].weight} * pass.wide[r].row[l];
   }
+}
+
+void AddPass(DenseRowsKernel kernel, uint32_t* sums, const Pass& pass, std::size_t length) {
+  switch (kernel) {
+#ifdef CORVALA_DENSE_ROWS_X86
+    case DenseRowsKernel::kAvx2:
+      AddPassAvx2(sums, pass, length);
+      return;
+    case DenseRowsKernel::kSse2:
+      AddPassSse2(sums, pass, length);
+      return;
+#endif
+    default:
+      AddPassPlain(sums, pass, length);
+  }
+}
+
+DenseRowsKernel WidestKernel() {
+#ifdef CORVALA_DENSE_ROWS_X86
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? DenseRowsKernel::kAvx2 : DenseRowsKernel::kSse2;
+#else
+  return DenseRowsKernel::kPlain;
 #endif
 }
 
+const DenseRowsKernel kWidestKernel = WidestKernel();
+
 }  // namespace
+
+std::vector<DenseRowsKernel> RunnableDenseRowsKernels() {
+  std::vector<DenseRowsKernel> kernels{DenseRowsKernel::kPlain};
+  if (kWidestKernel != DenseRowsKernel::kPlain) kernels.push_back(DenseRowsKernel::kSse2);
+  if (kWidestKernel == DenseRowsKernel::kAvx2) kernels.push_back(DenseRowsKernel::kAvx2);
+  return kernels;
+}
 
 void AddRows(uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount, const WeightedRow* wide,
              std::size_t wideCount, std::size_t length) {
+  AddRowsWith(kWidestKernel, sums, narrow, narrowCount, wide, wideCount, length);
+}
+
+void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount,
+                 const WeightedRow* wide, std::size_t wideCount, std::size_t length) {
   uint32_t pairWeights[kRowsPerPass / 2];
   // An odd narrow row out goes with the wide ones.
   const std::size_t pairedCount = narrowCount / 2 * 2;
@@ -141,11 +164,11 @@ void AddRows(uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount,
     n += 2 * pairs;
     pass.wideCount = std::min(wideCount - w, kRowsPerPass - 2 * pairs);
     w += pass.wideCount;
-    AddPass(sums, pass, length);
+    AddPass(kernel, sums, pass, length);
   }
   if (pairedCount != narrowCount) {
     const Pass last{nullptr, nullptr, 0, narrow + pairedCount, 1};
-    AddPass(sums, last, length);
+    AddPass(kernel, sums, last, length);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace corvala {
 
@@ -31,5 +32,18 @@ struct WeightedRow {
 // weight at most kNarrowCountLimit; those in `wide` may hold any counts.
 void AddRows(uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount, const WeightedRow* wide,
              std::size_t wideCount, std::size_t length);
+
+// The ways AddRows can add: one product at a time, or with the x86-64
+// vector instructions. AddRows takes the widest the processor runs; the
+// others are reachable here so that every kernel shipped can be checked
+// against the plain one on any machine that runs it.
+enum class DenseRowsKernel { kPlain, kSse2, kAvx2 };
+
+// The kernels this build and processor can run, kPlain first.
+std::vector<DenseRowsKernel> RunnableDenseRowsKernels();
+
+// AddRows with the given kernel, which must be runnable.
+void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount,
+                 const WeightedRow* wide, std::size_t wideCount, std::size_t length);
 
 }  // namespace corvala
