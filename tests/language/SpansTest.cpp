@@ -117,18 +117,31 @@ TEST(Spans, ARunInsideAnotherLanguageIsFoundWhereItLies) {
   EXPECT_TRUE(found.mixed);
 }
 
-// Long texts are labelled a block of cells at a time: offsets and runs go
-// on across the blocks (the first block ends within the English).
-TEST(Spans, LongTextsKeepTheirOffsetsAcrossBlocks) {
-  std::string english;
-  while (english.size() < 700000) english += Sample("english") + "\n";
-  const std::string text = english + Sample("russian");
-  const auto found = DefaultSet().FindSpans(text);
-  ExpectRunsTile(text, found.runs);
-  ASSERT_EQ(found.runs.size(), 2u);
-  EXPECT_STREQ(found.runs[0].language, "eng");
-  EXPECT_STREQ(found.runs[1].language, "rus");
-  EXPECT_LE(std::abs(static_cast<long>(found.runs[1].byteStart) - static_cast<long>(english.size())), 48);
+// Long texts are labelled a block of cells at a time, and their trigrams
+// are looked up a part of a few MiB at a time: offsets and runs go on across
+// blocks and parts, and a run that spans two parts is still one run.
+TEST(Spans, LongTextsKeepTheirOffsetsAcrossBlocksAndParts) {
+  const struct {
+    const char* name;
+    std::size_t englishBytes;
+  } cases[] = {{"the English ends in the second block", 700000},
+               {"the English ends in the second part", (std::size_t{9} << 20) / 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string english;
+    while (english.size() < c.englishBytes) english += Sample("english") + "\n";
+    const std::string russian = Sample("russian") + "\n";
+    const std::string text = english + russian + Sample("german");
+    const auto found = DefaultSet().FindSpans(text);
+    ExpectRunsTile(text, found.runs);
+    ASSERT_EQ(found.runs.size(), 3u);
+    EXPECT_STREQ(found.runs[0].language, "eng");
+    EXPECT_STREQ(found.runs[1].language, "rus");
+    EXPECT_STREQ(found.runs[2].language, "deu");
+    EXPECT_LE(std::abs(static_cast<long>(found.runs[1].byteStart) - static_cast<long>(english.size())), 48);
+    EXPECT_LE(std::abs(static_cast<long>(found.runs[2].byteStart) - static_cast<long>(english.size() + russian.size())),
+              48);
+  }
 }
 
 TEST(Spans, OneLanguageTextIsOneRunWithTheDocumentAnswer) {
