@@ -30,8 +30,9 @@ uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
 // What one trigram with this count in the window adds to the 32-bit sums,
 // one per language. Inline in the loops below, which are compiled twice on
-// x86-64, the wider vectors chosen when the processor has them (as the
-// index's dense rows are added).
+// x86-64, the wider vectors chosen when the processor has them: a window's
+// trigrams come one at a time, so a row is added alone, not in the index's
+// passes of several rows (DenseRows.h).
 inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32_t* __restrict sums,
                       std::size_t lanes) {
   if (source.row != nullptr) {

@@ -46,10 +46,6 @@ int32_t clIdentifier::Open(const std::string& path, const std::string& iso6393, 
   const uint32_t codeKey = codeKeyOf_.emplace(code, static_cast<uint32_t>(codeKeys_.size())).first->second;
   known_[id].push_back(Known{code, fullName, inDefaultSet, codeKey});
   codeKeys_.push_back(codeKey);
-  if (sharedIds_.count(id) == 0 && !codeKeyOfId_.emplace(id, codeKey).second) {
-    codeKeyOfId_.erase(id);
-    sharedIds_.insert(id);
-  }
   ++languages;
   if (name != nullptr) std::memcpy(name, moduleName, CL_NAME_SIZE);
   return LI_OK;
@@ -89,8 +85,8 @@ const clIdentifier::Known* clIdentifier::Find(const LanguageIDT& entry) const {
 
 uint32_t clIdentifier::CodeKey(const LanguageIDT& entry) const {
   // Most identifiers name one language: no name to compare.
-  const auto unique = codeKeyOfId_.find(entry.LanguageID);
-  if (unique != codeKeyOfId_.end()) return unique->second;
+  const auto found = known_.find(entry.LanguageID);
+  if (found != known_.end() && found->second.size() == 1) return found->second.front().codeKey;
   if (const Known* known = Find(entry)) return known->codeKey;
   const auto und = codeKeyOf_.find(CL_UNDETERMINED);
   return und != codeKeyOf_.end() ? und->second : static_cast<uint32_t>(codeKeys_.size());

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "corvala/language.h"
@@ -71,7 +70,5 @@ private:
   std::unordered_map<int32_t, std::vector<Known>> known_;
   std::vector<uint32_t> codeKeys_;
   std::map<std::string, uint32_t> codeKeyOf_;
-  std::unordered_map<int32_t, uint32_t> codeKeyOfId_;  // of identifiers that name one language
-  std::unordered_set<int32_t> sharedIds_;              // identifiers that name several
   std::string repaired_;
 };

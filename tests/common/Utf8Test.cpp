@@ -90,7 +90,9 @@ TEST(Utf8, ValidationMatchesAPlainRepairOnRandomText) {
     const bool valid = corvala::utf8::ValidateUtf8(text, repaired);
     ASSERT_EQ(valid, expected == text) << round;
     ASSERT_EQ(valid, corvala::utf8::IsValidUtf8(text)) << round;
-    if (!valid) ASSERT_EQ(repaired, expected) << round;
+    if (!valid) {
+      ASSERT_EQ(repaired, expected) << round;
+    }
   }
 }
 
