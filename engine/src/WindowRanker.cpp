@@ -1,6 +1,7 @@
 #include "WindowRanker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -24,6 +25,15 @@ constexpr std::size_t kTrigramsIn32Bits = UINT32_MAX / kMaxCount;
 // Lookups handled together, as the index batches them: their memory loads
 // are issued together.
 constexpr std::size_t kBatch = 64;
+
+// A score estimated as the dot product times the two norms' inverse roots
+// is within a few units in the last place of a double of the exact
+// quotient; scaled up by this margin it is never below it.
+constexpr double kEstimateMargin = 1.0 + 1e-9;
+
+// Languages whose exact scores may be formed in the quick choice of the best
+// four; a window where more come close is ranked the plain way.
+constexpr std::size_t kMostContenders = 16;
 
 // Places a hash in the table of the text's distinct trigrams.
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
@@ -162,6 +172,10 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
+    everyPosition_.resize(index_->languages_.size());
+    for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
+    finiteNorms_ = std::all_of(index_->inverseRoots_.begin(), index_->inverseRoots_.end(),
+                               [](double root) { return std::isfinite(root); });
     return true;
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
@@ -200,8 +214,7 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
   return exactNorm ? static_cast<float>(exact) : norm;
 }
 
-void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep) noexcept {
-  std::memset(&list, 0, sizeof list);
+std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, bool keep) noexcept {
   const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
   const float norm = Count(begin, to);
   std::fill(dots_.begin(), dots_.end(), 0);
@@ -215,8 +228,120 @@ void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& lis
                sums_.size());
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
-  index_->Offer(list, norm, dots_.data());
-  SortCandidates(list);
+  return Choose(norm, best);
+}
+
+void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep) noexcept {
+  Best best;
+  const std::size_t count = Rank(begin, end, best, keep);
+  Fill(best, count, list);
+}
+
+std::size_t WindowRanker::Choose(float norm, Best& best) const noexcept {
+  const std::size_t languages = index_->languages_.size();
+  if (languages <= LI_MAX_RESULTS || !finiteNorms_ || !(norm > 0.0f) || !std::isfinite(norm)) {
+    return ChooseAmong(norm, everyPosition_.data(), languages, best);
+  }
+  // When four languages score apart from each other and from every other
+  // language, ranking offers them their places whatever the order in which
+  // it meets the languages: they are found here from estimates (each at or
+  // above its exact quotient), forming exact scores only for the languages
+  // whose estimates reach the lowest exact score of the four best
+  // estimated. Any other window is ranked the plain way.
+  const double* const inverseRoots = index_->inverseRoots_.data();
+  const double documentFactor = 1.0 / std::sqrt(static_cast<double>(norm)) * kEstimateMargin;
+  const int64_t* const dots = dots_.data();
+  const auto estimate = [&](std::size_t l) { return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor; };
+  const auto exact = [&](std::size_t l) { return CosineScore(dots[l], norm, index_->languages_[l].norm); };
+  std::size_t leaders[LI_MAX_RESULTS] = {0, 1, 2, 3};
+  double leading[LI_MAX_RESULTS];
+  for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) leading[i] = estimate(i);
+  std::size_t last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
+  for (std::size_t l = LI_MAX_RESULTS; l < languages; ++l) {
+    const double value = estimate(l);
+    if (value <= leading[last]) continue;
+    leading[last] = value;
+    leaders[last] = l;
+    last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
+  }
+  float lowest = exact(leaders[0]);
+  for (std::size_t i = 1; i < LI_MAX_RESULTS; ++i) lowest = std::min(lowest, exact(leaders[i]));
+  if (!(lowest > 0.0f)) return ChooseAmong(norm, everyPosition_.data(), languages, best);
+  // An estimate below the float before the lowest score proves the exact
+  // score below that score: it rounds the quotient, at most the estimate.
+  const double reach = static_cast<double>(std::nextafter(lowest, 0.0f));
+  Ranked contenders[kMostContenders];
+  std::size_t count = 0;
+  for (std::size_t l = 0; l < languages; ++l) {
+    if (estimate(l) < reach) continue;
+    if (count == kMostContenders) return ChooseAmong(norm, everyPosition_.data(), languages, best);
+    contenders[count++] = {static_cast<uint16_t>(l), exact(l)};
+  }
+  if (count < LI_MAX_RESULTS) return ChooseAmong(norm, everyPosition_.data(), languages, best);
+  std::partial_sort(contenders, contenders + LI_MAX_RESULTS + (count > LI_MAX_RESULTS ? 1 : 0), contenders + count,
+                    [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
+  for (std::size_t i = 1; i < std::min<std::size_t>(count, LI_MAX_RESULTS + 1); ++i) {
+    if (!(contenders[i - 1].score > contenders[i].score)) {
+      return ChooseAmong(norm, everyPosition_.data(), languages, best);
+    }
+  }
+  std::copy(contenders, contenders + LI_MAX_RESULTS, best);
+  return LI_MAX_RESULTS;
+}
+
+std::size_t WindowRanker::ChooseAmong(float norm, const uint16_t* positions, std::size_t count,
+                                      Best& best) const noexcept {
+  // As the identifier offers each language in turn to its list: the first
+  // four enter whatever their scores; after that a score above the list's
+  // lowest replaces the first entry that holds the lowest. The list is then
+  // sorted, highest first, equal scores in the order of their entries.
+  std::size_t held = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const uint16_t position = positions[i];
+    if (position >= index_->languages_.size()) break;
+    const float score = CosineScore(dots_[position], norm, index_->languages_[position].norm);
+    if (held < LI_MAX_RESULTS) {
+      best[held++] = {position, score};
+      continue;
+    }
+    float lowest = kLowestScoreStart;  // as LowestScore finds it
+    for (const Ranked& entry : best) {
+      if (entry.score < lowest) lowest = entry.score;
+    }
+    if (lowest >= score) continue;
+    for (Ranked& entry : best) {
+      if (entry.score == lowest) {
+        entry = {position, score};
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 1; i < held; ++i) {
+    const Ranked moving = best[i];
+    std::size_t j = i;
+    while (j > 0 && best[j - 1].score < moving.score) {
+      best[j] = best[j - 1];
+      --j;
+    }
+    best[j] = moving;
+  }
+  return held;
+}
+
+void WindowRanker::Fill(const Best& best, std::size_t count, LanguageIDListT& list) const noexcept {
+  std::memset(&list, 0, sizeof list);
+  for (std::size_t i = 0; i < count; ++i) {
+    const LanguageIndex::Language& language = index_->languages_[best[i].position];
+    AddCandidate(list, best[i].score, language.name, language.id);
+  }
+}
+
+void WindowRanker::Describe(const Ranked& ranked, LanguageIDT& entry) const noexcept {
+  LanguageIDListT list;
+  std::memset(&list, 0, sizeof list);
+  const LanguageIndex::Language& language = index_->languages_[ranked.position];
+  AddCandidate(list, ranked.score, language.name, language.id);
+  entry = list.Languages[0];
 }
 
 void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
@@ -267,22 +392,22 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
   Flush(sums_.data(), dots_.data(), lanes);
 }
 
-void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
-                             LanguageIDListT& list) noexcept {
-  std::memset(&list, 0, sizeof list);
+std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                                    Best& best) noexcept {
   const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
   const float norm = Count(begin, to);
   // Every language's dot product, added up as fast as those of a few.
   std::fill(dots_.begin(), dots_.end(), 0);
   AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
              sums_.size());
-  // As the ranking of those languages alone: each offered in turn.
-  for (const uint16_t position : positions) {
-    if (position >= index_->languages_.size()) break;
-    const LanguageIndex::Language& language = index_->languages_[position];
-    AddCandidate(list, CosineScore(dots_[position], norm, language.norm), language.name, language.id);
-  }
-  SortCandidates(list);
+  return ChooseAmong(norm, positions.data(), positions.size(), best);
+}
+
+void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                             LanguageIDListT& list) noexcept {
+  Best best;
+  const std::size_t count = RankAmong(begin, end, positions, best);
+  Fill(best, count, list);
 }
 
 const LanguageIndex* IdentifierIndex(void* identifier) noexcept {

@@ -31,18 +31,33 @@ public:
   // ranked. False when memory runs out (nothing is prepared then).
   bool Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept;
 
+  // A ranked language: its position in the index, front first (the
+  // language opened last is at 0), and its score.
+  struct Ranked {
+    uint16_t position;
+    float score;
+  };
+  using Best = Ranked[LI_MAX_RESULTS];
+
   // The ranking of bytes [begin, end) of the prepared text, which must hold
-  // them, as the identifier gives it for those bytes alone. With `keep`,
-  // the window's dot products are kept (when it starts at or after the end
-  // of the last window kept and memory allows), and a window ranked later
-  // that holds it adds them up instead of its trigrams.
+  // them, as the identifier gives it for those bytes alone: the entries of
+  // its list, in order; returns how many. With `keep`, the window's dot
+  // products are kept (when it starts at or after the end of the last
+  // window kept and memory allows), and a window ranked later that holds it
+  // adds them up instead of its trigrams.
+  std::size_t Rank(std::size_t begin, std::size_t end, Best& best, bool keep = false) noexcept;
+  // The same as the identifier's list.
   void Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep = false) noexcept;
 
   // As the identifier ranks bytes [begin, end) with only the languages at
-  // these positions open, in the same order: positions in the index, front
-  // first (the language opened last is at 0), increasing.
+  // these positions open, in the same order: positions increasing.
+  std::size_t RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
+                        Best& best) noexcept;
   void RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
                  LanguageIDListT& list) noexcept;
+
+  // A language's entry in a list, as ranking fills it with `score`.
+  void Describe(const Ranked& ranked, LanguageIDT& entry) const noexcept;
 
   // How many languages the index holds.
   std::size_t Languages() const { return index_ != nullptr ? index_->languages_.size() : 0; }
@@ -64,6 +79,11 @@ private:
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
   void Keep(std::size_t begin, std::size_t end) noexcept;
+  // The best four from dots_ and the window's norm: among every language,
+  // or among `positions`.
+  std::size_t Choose(float norm, Best& best) const noexcept;
+  std::size_t ChooseAmong(float norm, const uint16_t* positions, std::size_t count, Best& best) const noexcept;
+  void Fill(const Best& best, std::size_t count, LanguageIDListT& list) const noexcept;
 
   const LanguageIndex* index_ = nullptr;
   std::size_t keptBytes_;
@@ -89,6 +109,10 @@ private:
   std::vector<uint32_t> keptDots_;
   std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
   std::vector<int64_t> dots_;      // as many; the languages' first
+  std::vector<uint16_t> everyPosition_;  // 0 to the number of languages - 1
+  // Whether every language's norm is a positive finite number, as the
+  // estimates of scores need.
+  bool finiteNorms_ = false;
 };
 
 // The index of an identifier handle's languages, built if need be; null

@@ -67,6 +67,11 @@ public:
 
   // Cells are valid UTF-8 already: the engine's ranking is enough.
   Ranking Rank(std::string_view text) override {
+    if (Prepared(text)) {
+      corvala::WindowRanker::Best best;
+      const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
+      return Described(best, ranker_->Rank(begin, begin + text.size(), best, true));
+    }
     LanguageIDListT result;
     EngineRank(text, result, true);
     return Described(result);
@@ -87,10 +92,9 @@ public:
         if (weighed_[opened[opened.size() - 1 - position]]) positions_.push_back(static_cast<uint16_t>(position));
       }
     }
-    LanguageIDListT result;
+    corvala::WindowRanker::Best best;
     const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
-    ranker_->RankAmong(begin, begin + text.size(), positions_, result);
-    return Described(result);
+    return Described(best, ranker_->RankAmong(begin, begin + text.size(), positions_, best));
   }
 
   // The whole text's verdict is kept for the caller.
@@ -120,6 +124,31 @@ private:
     }
     if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = result.Languages[LI_MAX_RESULTS - 1].Score;
     return ranking;
+  }
+
+  // The same from the ranker's entries, the code key of each position
+  // looked up once a text.
+  Ranking Described(const corvala::WindowRanker::Best& best, std::size_t count) {
+    Ranking ranking;
+    for (std::size_t i = 0; i < count && best[i].score > 0.0f; ++i) {
+      const LanguageKey lang = KeyAt(best[i]);
+      bool seen = false;
+      for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
+      if (!seen) ranking.languages.push_back({lang, best[i].score});
+    }
+    if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = best[LI_MAX_RESULTS - 1].score;
+    return ranking;
+  }
+  LanguageKey KeyAt(const corvala::WindowRanker::Ranked& ranked) {
+    constexpr LanguageKey kUnknown = UINT32_MAX;
+    if (keyAt_.size() != ranker_->Languages()) keyAt_.assign(ranker_->Languages(), kUnknown);
+    LanguageKey& key = keyAt_[ranked.position];
+    if (key == kUnknown) {
+      LanguageIDT entry;
+      ranker_->Describe(ranked, entry);
+      key = identifier_.CodeKey(entry);
+    }
+    return key;
   }
 
   // The verdict on a piece of the text; `invalid`: whether the text was
@@ -156,6 +185,7 @@ private:
   std::vector<LanguageKey> among_;          // the languages last ranked among
   std::vector<bool> weighed_;               // by key: whether among them
   std::vector<uint16_t> positions_;  // and their languages' positions
+  std::vector<LanguageKey> keyAt_;   // by position: the code key, once looked up
 };
 
 }  // namespace

@@ -2,10 +2,11 @@
 // document of its own (a fresh document table, the window's bytes counted
 // into it, the index's ranking), record for record, bit for bit: random
 // windows of random texts against random language sets that share many
-// trigrams with them (dense rows and postings both), and the windows where
-// counting is delicate: none to three bytes, the whole text, a count at its
-// 16-bit limit and a norm past 2^24; windows that add up kept windows
-// within them, and windows weighing a few of the languages.
+// trigrams with them (dense rows and postings both, and languages that
+// score alike), and the windows where counting is delicate: none to three
+// bytes, the whole text, a count at its 16-bit limit and a norm past 2^24;
+// windows that add up kept windows within them, and windows weighing a few
+// of the languages.
 #include "WindowRanker.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,20 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     const unsigned alphabet = 4 + Below(random, 20);
     std::vector<std::unique_ptr<LangIDHashTableT>> languages;
     const std::size_t count = round == 0 ? 0 : round == 1 ? 3 : 20 + Below(random, 200);
+    // Every fourth round pairs each language with a twin of the same trigrams
+    // and counts: equal scores, whose order is that of the offers.
+    std::mt19937 twinSource = random;
+    unsigned twinAlphabet = alphabet;
     for (std::size_t l = 0; l < count; ++l) {
-      languages.push_back(RandomLanguage(random, alphabet + Below(random, 3), static_cast<int32_t>(l + 1)));
+      const auto id = static_cast<int32_t>(l + 1);
+      if (round % 4 == 3 && l % 2 == 1) {
+        std::mt19937 again = twinSource;
+        languages.push_back(RandomLanguage(again, twinAlphabet, id));
+      } else {
+        twinAlphabet = alphabet + Below(random, 3);
+        twinSource = random;
+        languages.push_back(RandomLanguage(random, twinAlphabet, id));
+      }
       if (l > 0) languages[l - 1]->Next = languages[l].get();
     }
     LanguageIndex index;
