@@ -5,6 +5,11 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include "DenseRows.h"
 #include "DocumentAnalysis.h"
 #include "LanguageIdentifier.h"
 
@@ -34,6 +39,10 @@ constexpr double kEstimateMargin = 1.0 + 1e-9;
 // Languages whose exact scores may be formed in the quick choice of the best
 // four; a window where more come close is ranked the plain way.
 constexpr std::size_t kMostContenders = 16;
+
+// Up to this many languages, each score is formed: choosing from estimates
+// would cost more.
+constexpr std::size_t kFewLanguages = 16;
 
 // Places a hash in the table of the text's distinct trigrams.
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
@@ -100,7 +109,101 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
   for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
 
+// Adds dense rows, `ones` each once and `weighted` each times its weight,
+// into the sums: a block of languages at a time, whose sums stay in
+// registers while every row is added, so that a row costs the loads of its
+// counts and no loads or stores of sums. The caller keeps every sum below
+// 2^32. Rows are kDenseRowMultiple counts long, or a multiple of that.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight counts widened to 32 bits.
+__attribute__((target("avx2"))) inline __m256i Widened(const uint16_t* counts) {
+  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts)));
+}
+
+__attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const uint16_t* const* ones,
+                                                       std::size_t oneCount, const uint16_t* const* weighted,
+                                                       const uint32_t* weights, std::size_t weightedCount,
+                                                       std::size_t lanes) {
+  constexpr std::size_t kVectors = 8;  // of 8 sums: 64 languages a block
+  std::size_t j = 0;
+  for (; j + kVectors * 8 <= lanes; j += kVectors * 8) {
+    __m256i block[kVectors];
+    for (__m256i& sum : block) sum = _mm256_setzero_si256();
+    for (std::size_t r = 0; r < oneCount; ++r) {
+      const uint16_t* const row = ones[r] + j;
+      for (std::size_t v = 0; v < kVectors; ++v) block[v] = _mm256_add_epi32(block[v], Widened(row + 8 * v));
+    }
+    for (std::size_t r = 0; r < weightedCount; ++r) {
+      const uint16_t* const row = weighted[r] + j;
+      const __m256i weight = _mm256_set1_epi32(static_cast<int32_t>(weights[r]));
+      for (std::size_t v = 0; v < kVectors; ++v) {
+        block[v] = _mm256_add_epi32(block[v], _mm256_mullo_epi32(Widened(row + 8 * v), weight));
+      }
+    }
+    for (std::size_t v = 0; v < kVectors; ++v) {
+      auto* out = reinterpret_cast<__m256i*>(sums + j + 8 * v);
+      _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), block[v]));
+    }
+  }
+  for (; j < lanes; j += 8) {  // the last languages, fewer than a block
+    __m256i sum = _mm256_setzero_si256();
+    for (std::size_t r = 0; r < oneCount; ++r) sum = _mm256_add_epi32(sum, Widened(ones[r] + j));
+    for (std::size_t r = 0; r < weightedCount; ++r) {
+      sum = _mm256_add_epi32(
+          sum, _mm256_mullo_epi32(Widened(weighted[r] + j), _mm256_set1_epi32(static_cast<int32_t>(weights[r]))));
+    }
+    auto* out = reinterpret_cast<__m256i*>(sums + j);
+    _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), sum));
+  }
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHasAvx2 = HasAvx2();
+#else
+constexpr bool kHasAvx2 = false;
+#endif
+
 }  // namespace
+
+void WindowRanker::AddWindow(std::size_t trigrams) noexcept {
+  if (!kHasAvx2 || trigrams > kTrigramsIn32Bits) {
+    AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+               sums_.size());
+    return;
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  // No sum can pass 32 bits: each of the window's trigrams adds at most one
+  // 16-bit count to each. Postings are added as they come, dense rows
+  // gathered for the blocks.
+  std::size_t oneCount = 0;
+  std::size_t weightedCount = 0;
+  uint32_t* const sums = sums_.data();
+  for (std::size_t t = 0; t < touchedCount_; ++t) {
+    const uint32_t trigram = touched_[t];
+    const uint32_t count = counts_[trigram];
+    counts_[trigram] = 0;
+    const Source& source = sources_[trigram];
+    if (source.row != nullptr) {
+      if (count == 1) {
+        ones_[oneCount++] = source.row;
+      } else {
+        weighted_[weightedCount] = source.row;
+        weights_[weightedCount++] = count;
+      }
+      continue;
+    }
+    for (uint32_t p = 0; p < source.postingCount; ++p) {
+      sums[source.postings[p].language] += count * source.postings[p].count;
+    }
+  }
+  AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
+                      sums_.size());
+  Flush(sums, dots_.data(), sums_.size());
+#endif
+}
 
 bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
   index_ = &index;
@@ -110,18 +213,29 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     std::vector<uint32_t>& hashes = hashes_;
     hashes.clear();
     // Open addressing from hash to distinct trigram (hash and number in one
-    // slot), about twice the room that the distinct trigrams can take: no
-    // more than the text's trigrams, nor than the hashes there are (all
-    // below 255 * 4096 + 255 * 64 + 255 + 1 = 1,061,056, under 2^21).
-    std::size_t capacity = 16;
-    while (capacity < 2 * std::min<std::size_t>(starts, std::size_t{1} << 20)) capacity *= 2;
+    // slot), grown as the distinct trigrams come so that it stays at most
+    // five eighths full and small enough for the caches: a text holds far
+    // fewer distinct trigrams than trigrams. A hash's slot is the top bits
+    // of its spread, where every bit of the hash has a say.
+    unsigned bits = 6;
     std::vector<uint64_t>& slots = slots_;
-    slots.assign(capacity, 0);  // hash 0: empty (no trigram hashes to 0)
+    slots.assign(std::size_t{1} << bits, 0);  // hash 0: empty (no trigram hashes to 0)
+    const auto place = [&slots, &bits](uint32_t hash) {
+      const std::size_t mask = slots.size() - 1;
+      std::size_t s = Spread(hash) >> (32 - bits);
+      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & mask;
+      return s;
+    };
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
-      std::size_t s = Spread(hash) & (capacity - 1);
-      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & (capacity - 1);
+      std::size_t s = place(hash);
       if (slots[s] == 0) {
+        if (8 * (hashes.size() + 1) > 5 * slots.size()) {
+          ++bits;
+          slots.assign(std::size_t{1} << bits, 0);
+          for (std::size_t t = 0; t < hashes.size(); ++t) slots[place(hashes[t])] = hashes[t] | uint64_t{t} << 32;
+          s = place(hash);
+        }
         slots[s] = hash | uint64_t{hashes.size()} << 32;
         hashes.push_back(hash);
       }
@@ -170,10 +284,14 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     keptDots_.clear();
     counts_.assign(hashes.size(), 0);
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
+    ones_.resize(hashes.size());
+    weighted_.resize(hashes.size());
+    weights_.resize(hashes.size());
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());
     for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
+    hinted_ = false;
     finiteNorms_ = std::all_of(index_->inverseRoots_.begin(), index_->inverseRoots_.end(),
                                [](double root) { return std::isfinite(root); });
     return true;
@@ -224,11 +342,10 @@ std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, b
     for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
     AddWithKept(begin, end);
   } else {
-    AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
-               sums_.size());
+    AddWindow(to - begin);
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
-  return Choose(norm, best);
+  return Choose(norm, everyPosition_.data(), everyPosition_.size(), false, best);
 }
 
 void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& list, bool keep) noexcept {
@@ -237,60 +354,85 @@ void WindowRanker::Rank(std::size_t begin, std::size_t end, LanguageIDListT& lis
   Fill(best, count, list);
 }
 
-std::size_t WindowRanker::Choose(float norm, Best& best) const noexcept {
+std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::size_t count, bool among,
+                                 Best& best) noexcept {
+  // Languages past the index end the list.
   const std::size_t languages = index_->languages_.size();
-  if (languages <= LI_MAX_RESULTS || !finiteNorms_ || !(norm > 0.0f) || !std::isfinite(norm)) {
-    return ChooseAmong(norm, everyPosition_.data(), languages, best);
+  const std::size_t offered = static_cast<std::size_t>(
+      std::find_if(positions, positions + count, [languages](uint16_t p) { return p >= languages; }) - positions);
+  if (offered <= kFewLanguages || !finiteNorms_ || !(norm > 0.0f) || !std::isfinite(norm)) {
+    return Offer(norm, positions, offered, best);
   }
   // When four languages score apart from each other and from every other
-  // language, ranking offers them their places whatever the order in which
-  // it meets the languages: they are found here from estimates (each at or
-  // above its exact quotient), forming exact scores only for the languages
-  // whose estimates reach the lowest exact score of the four best
-  // estimated. Any other window is ranked the plain way.
+  // language, ranking gives them their places whatever the order in which
+  // it offers the languages. They are found here from estimates (each at or
+  // above its exact quotient) and a floor under the fourth best score (the
+  // lowest exact score of four languages): exact scores are formed only for
+  // the languages whose estimates reach the floor. Any other window is
+  // ranked the plain way.
   const double* const inverseRoots = index_->inverseRoots_.data();
   const double documentFactor = 1.0 / std::sqrt(static_cast<double>(norm)) * kEstimateMargin;
   const int64_t* const dots = dots_.data();
   const auto estimate = [&](std::size_t l) { return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor; };
   const auto exact = [&](std::size_t l) { return CosineScore(dots[l], norm, index_->languages_[l].norm); };
-  std::size_t leaders[LI_MAX_RESULTS] = {0, 1, 2, 3};
-  double leading[LI_MAX_RESULTS];
-  for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) leading[i] = estimate(i);
-  std::size_t last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
-  for (std::size_t l = LI_MAX_RESULTS; l < languages; ++l) {
-    const double value = estimate(l);
-    if (value <= leading[last]) continue;
-    leading[last] = value;
-    leaders[last] = l;
-    last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
-  }
-  float lowest = exact(leaders[0]);
-  for (std::size_t i = 1; i < LI_MAX_RESULTS; ++i) lowest = std::min(lowest, exact(leaders[i]));
-  if (!(lowest > 0.0f)) return ChooseAmong(norm, everyPosition_.data(), languages, best);
-  // An estimate below the float before the lowest score proves the exact
-  // score below that score: it rounds the quotient, at most the estimate.
-  const double reach = static_cast<double>(std::nextafter(lowest, 0.0f));
+  const auto lowestOf = [&](const uint16_t* four) {
+    float lowest = exact(four[0]);
+    for (std::size_t i = 1; i < LI_MAX_RESULTS; ++i) lowest = std::min(lowest, exact(four[i]));
+    return lowest;
+  };
   Ranked contenders[kMostContenders];
-  std::size_t count = 0;
-  for (std::size_t l = 0; l < languages; ++l) {
-    if (estimate(l) < reach) continue;
-    if (count == kMostContenders) return ChooseAmong(norm, everyPosition_.data(), languages, best);
-    contenders[count++] = {static_cast<uint16_t>(l), exact(l)};
-  }
-  if (count < LI_MAX_RESULTS) return ChooseAmong(norm, everyPosition_.data(), languages, best);
-  std::partial_sort(contenders, contenders + LI_MAX_RESULTS + (count > LI_MAX_RESULTS ? 1 : 0), contenders + count,
-                    [](const Ranked& a, const Ranked& b) { return a.score > b.score; });
-  for (std::size_t i = 1; i < std::min<std::size_t>(count, LI_MAX_RESULTS + 1); ++i) {
-    if (!(contenders[i - 1].score > contenders[i].score)) {
-      return ChooseAmong(norm, everyPosition_.data(), languages, best);
+  std::size_t contending = 0;
+  const auto contend = [&](float floor) {
+    if (!(floor > 0.0f)) return false;
+    // An estimate below the float before the floor proves the exact score
+    // below the floor: it rounds the quotient, which is at most the estimate.
+    const double reach = static_cast<double>(std::nextafter(floor, 0.0f));
+    contending = 0;
+    for (std::size_t i = 0; i < offered; ++i) {
+      const uint16_t l = positions[i];
+      if (estimate(l) < reach) continue;
+      if (contending == kMostContenders) return false;
+      contenders[contending++] = {l, exact(l)};
     }
+    return contending >= LI_MAX_RESULTS;
+  };
+  // The floor from the best four of the last window ranked among every
+  // language (neighbouring windows mostly share them), else from the four
+  // best estimates.
+  bool found = !among && hinted_ && contend(lowestOf(hint_));
+  if (!found) {
+    uint16_t leaders[LI_MAX_RESULTS];
+    double leading[LI_MAX_RESULTS];
+    for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) {
+      leaders[i] = positions[i];
+      leading[i] = estimate(positions[i]);
+    }
+    std::size_t last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
+    for (std::size_t i = LI_MAX_RESULTS; i < offered; ++i) {
+      const double value = estimate(positions[i]);
+      if (value <= leading[last]) continue;
+      leading[last] = value;
+      leaders[last] = positions[i];
+      last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
+    }
+    found = contend(lowestOf(leaders));
+  }
+  if (!found) return Offer(norm, positions, offered, best);
+  const auto higher = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
+  std::partial_sort(contenders, contenders + std::min<std::size_t>(contending, LI_MAX_RESULTS + 1), contenders + contending, higher);
+  for (std::size_t i = 1; i < std::min<std::size_t>(contending, LI_MAX_RESULTS + 1); ++i) {
+    if (!(contenders[i - 1].score > contenders[i].score)) return Offer(norm, positions, offered, best);
   }
   std::copy(contenders, contenders + LI_MAX_RESULTS, best);
+  if (!among) {
+    for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) hint_[i] = best[i].position;
+    hinted_ = true;
+  }
   return LI_MAX_RESULTS;
 }
 
-std::size_t WindowRanker::ChooseAmong(float norm, const uint16_t* positions, std::size_t count,
-                                      Best& best) const noexcept {
+std::size_t WindowRanker::Offer(float norm, const uint16_t* positions, std::size_t count,
+                                Best& best) const noexcept {
   // As the identifier offers each language in turn to its list: the first
   // four enter whatever their scores; after that a score above the list's
   // lowest replaces the first entry that holds the lowest. The list is then
@@ -398,9 +540,8 @@ std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const st
   const float norm = Count(begin, to);
   // Every language's dot product, added up as fast as those of a few.
   std::fill(dots_.begin(), dots_.end(), 0);
-  AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
-             sums_.size());
-  return ChooseAmong(norm, positions.data(), positions.size(), best);
+  AddWindow(to - begin);
+  return Choose(norm, positions.data(), positions.size(), true, best);
 }
 
 void WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,

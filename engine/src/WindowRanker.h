@@ -75,14 +75,19 @@ private:
   // distinct trigram's count goes into counts_ and its identifier into
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
+  // The dot products of the counted trigrams (`trigrams` of them, counts_
+  // left at 0) into dots_.
+  void AddWindow(std::size_t trigrams) noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
   void Keep(std::size_t begin, std::size_t end) noexcept;
-  // The best four from dots_ and the window's norm: among every language,
-  // or among `positions`.
-  std::size_t Choose(float norm, Best& best) const noexcept;
-  std::size_t ChooseAmong(float norm, const uint16_t* positions, std::size_t count, Best& best) const noexcept;
+  // The best four from dots_ and the window's norm among the languages at
+  // `positions`, offered in that order (`among`: a few of the languages,
+  // else all of them in order).
+  std::size_t Choose(float norm, const uint16_t* positions, std::size_t count, bool among, Best& best) noexcept;
+  // The same, each language's score formed and offered in turn.
+  std::size_t Offer(float norm, const uint16_t* positions, std::size_t count, Best& best) const noexcept;
   void Fill(const Best& best, std::size_t count, LanguageIDListT& list) const noexcept;
 
   const LanguageIndex* index_ = nullptr;
@@ -100,6 +105,11 @@ private:
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
+  // A window's dense rows, gathered: those counted once, the others and
+  // their counts.
+  std::vector<const uint16_t*> ones_;
+  std::vector<const uint16_t*> weighted_;
+  std::vector<uint32_t> weights_;
   // Kept windows, in text order, and their dot products (rowLength_ each).
   struct Kept {
     std::size_t begin;
@@ -113,6 +123,9 @@ private:
   // Whether every language's norm is a positive finite number, as the
   // estimates of scores need.
   bool finiteNorms_ = false;
+  // The best four of the last window ranked among every language.
+  uint16_t hint_[LI_MAX_RESULTS] = {};
+  bool hinted_ = false;
 };
 
 // The index of an identifier handle's languages, built if need be; null
