@@ -157,6 +157,39 @@ __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const u
   }
 }
 
+// The languages 0 to count - 1 whose estimates, dots[l] * inverseRoots[l] *
+// factor, reach `reach`, into `reaching` (room for kMostContenders + 1);
+// returns how many, at most kMostContenders + 1. Each dot product must be
+// below 2^52, where it converts to a double exactly, as it does here by
+// its bits.
+__attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, const double* inverseRoots,
+                                                        double factor, double reach, std::size_t count,
+                                                        uint16_t* reaching) {
+  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
+  const __m256d magic = _mm256_castsi256_pd(magicBits);
+  const __m256d factors = _mm256_set1_pd(factor);
+  const __m256d reaches = _mm256_set1_pd(reach);
+  std::size_t found = 0;
+  std::size_t l = 0;
+  for (; l + 4 <= count; l += 4) {
+    const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
+    const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
+    const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
+    while (mask != 0) {
+      reaching[found++] = static_cast<uint16_t>(l + static_cast<std::size_t>(__builtin_ctz(mask)));
+      if (found > kMostContenders) return found;
+      mask &= mask - 1;
+    }
+  }
+  for (; l < count; ++l) {
+    if (static_cast<double>(dots[l]) * inverseRoots[l] * factor < reach) continue;
+    reaching[found++] = static_cast<uint16_t>(l);
+    if (found > kMostContenders) return found;
+  }
+  return found;
+}
+
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -292,6 +325,8 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     everyPosition_.resize(index_->languages_.size());
     for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
     hinted_ = false;
+    // A window's dot product is at most its trigrams times the largest count.
+    smallDots_ = length < (uint64_t{1} << 52) / kMaxCount;
     finiteNorms_ = std::all_of(index_->inverseRoots_.begin(), index_->inverseRoots_.end(),
                                [](double root) { return std::isfinite(root); });
     return true;
@@ -388,6 +423,15 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     // below the floor: it rounds the quotient, which is at most the estimate.
     const double reach = static_cast<double>(std::nextafter(floor, 0.0f));
     contending = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && !among && smallDots_) {
+      uint16_t reaching[kMostContenders + 1];
+      const std::size_t found = ReachingAvx2(dots, inverseRoots, documentFactor, reach, offered, reaching);
+      if (found > kMostContenders) return false;
+      for (std::size_t i = 0; i < found; ++i) contenders[contending++] = {reaching[i], exact(reaching[i])};
+      return contending >= LI_MAX_RESULTS;
+    }
+#endif
     for (std::size_t i = 0; i < offered; ++i) {
       const uint16_t l = positions[i];
       if (estimate(l) < reach) continue;

@@ -126,6 +126,7 @@ private:
   // The best four of the last window ranked among every language.
   uint16_t hint_[LI_MAX_RESULTS] = {};
   bool hinted_ = false;
+  bool smallDots_ = false;  // every window's dot products below 2^52
 };
 
 // The index of an identifier handle's languages, built if need be; null
