@@ -40,8 +40,9 @@ constexpr double kEstimateMargin = 1.0 + 1e-9;
 // four; a window where more come close is ranked the plain way.
 constexpr std::size_t kMostContenders = 16;
 
-// Up to this many languages, each score is formed: choosing from estimates
-// would cost more.
+// Among up to this many languages, a window's dot products are added up for
+// those alone, and each score is formed: choosing from estimates would cost
+// more.
 constexpr std::size_t kFewLanguages = 16;
 
 // Places a hash in the table of the text's distinct trigrams.
@@ -201,7 +202,7 @@ constexpr bool kHasAvx2 = false;
 
 }  // namespace
 
-void WindowRanker::AddWindow(std::size_t trigrams) noexcept {
+void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among) noexcept {
   if (!kHasAvx2 || trigrams > kTrigramsIn32Bits) {
     AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
                sums_.size());
@@ -232,8 +233,20 @@ void WindowRanker::AddWindow(std::size_t trigrams) noexcept {
       sums[source.postings[p].language] += count * source.postings[p].count;
     }
   }
-  AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
-                      sums_.size());
+  if (among != nullptr && among->size() <= kFewLanguages) {
+    // Only the languages weighed: a few counts of each row.
+    const std::size_t languages = index_->languages_.size();
+    for (const uint16_t position : *among) {
+      if (position >= languages) continue;
+      uint32_t sum = sums[position];
+      for (std::size_t r = 0; r < oneCount; ++r) sum += ones_[r][position];
+      for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * weighted_[r][position];
+      sums[position] = sum;
+    }
+  } else {
+    AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
+                        sums_.size());
+  }
   Flush(sums, dots_.data(), sums_.size());
 #endif
 }
@@ -540,7 +553,10 @@ void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
     return;  // not kept: the windows holding it add up its trigrams
   }
   kept_.push_back({begin, end});
-  for (std::size_t l = 0; l < lanes; ++l) keptDots_.push_back(static_cast<uint32_t>(dots_[l]));
+  const std::size_t at = keptDots_.size();
+  keptDots_.resize(at + lanes);  // within the capacity reserved above
+  std::transform(dots_.begin(), dots_.end(), keptDots_.begin() + static_cast<std::ptrdiff_t>(at),
+                 [](int64_t dot) { return static_cast<uint32_t>(dot); });
 }
 
 void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
@@ -582,9 +598,8 @@ std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const st
                                     Best& best) noexcept {
   const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
   const float norm = Count(begin, to);
-  // Every language's dot product, added up as fast as those of a few.
   std::fill(dots_.begin(), dots_.end(), 0);
-  AddWindow(to - begin);
+  AddWindow(to - begin, &positions);
   return Choose(norm, positions.data(), positions.size(), true, best);
 }
 

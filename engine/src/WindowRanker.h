@@ -76,8 +76,9 @@ private:
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
   // The dot products of the counted trigrams (`trigrams` of them, counts_
-  // left at 0) into dots_.
-  void AddWindow(std::size_t trigrams) noexcept;
+  // left at 0) into dots_: of every language, or at least of those at the
+  // positions `among` (the others may then be left short).
+  void AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among = nullptr) noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
