@@ -9,7 +9,6 @@
 #include <immintrin.h>
 #endif
 
-#include "DenseRows.h"
 #include "DocumentAnalysis.h"
 #include "LanguageIdentifier.h"
 
@@ -110,17 +109,17 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
   for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
 
-// Adds dense rows, `ones` each once and `weighted` each times its weight,
-// into the sums: a block of languages at a time, whose sums stay in
-// registers while every row is added, so that a row costs the loads of its
-// counts and no loads or stores of sums. The caller keeps every sum below
-// 2^32. Rows are kDenseRowMultiple counts long, or a multiple of that.
 #if defined(__x86_64__) && defined(__GNUC__)
 // Eight counts widened to 32 bits.
 __attribute__((target("avx2"))) inline __m256i Widened(const uint16_t* counts) {
   return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts)));
 }
 
+// Adds dense rows, `ones` each once and `weighted` each times its weight,
+// into the sums: a block of languages at a time, whose sums stay in
+// registers while every row is added, so that a row costs the loads of its
+// counts and no loads or stores of sums. The caller keeps every sum below
+// 2^32. Rows are a multiple of 8 counts long (the index pads them to 16).
 __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const uint16_t* const* ones,
                                                        std::size_t oneCount, const uint16_t* const* weighted,
                                                        const uint32_t* weights, std::size_t weightedCount,
@@ -203,12 +202,20 @@ constexpr bool kHasAvx2 = false;
 }  // namespace
 
 void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among) noexcept {
-  if (!kHasAvx2 || trigrams > kTrigramsIn32Bits) {
-    AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
-               sums_.size());
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2 && trigrams <= kTrigramsIn32Bits) {
+    AddGathered(among);
     return;
   }
+#endif
+  static_cast<void>(trigrams);
+  static_cast<void>(among);
+  AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
+             sums_.size());
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
+void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
   // No sum can pass 32 bits: each of the window's trigrams adds at most one
   // 16-bit count to each. Postings are added as they come, dense rows
   // gathered for the blocks.
@@ -248,8 +255,8 @@ void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* 
                         sums_.size());
   }
   Flush(sums, dots_.data(), sums_.size());
-#endif
 }
+#endif
 
 bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
   index_ = &index;
@@ -421,7 +428,9 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   const double* const inverseRoots = index_->inverseRoots_.data();
   const double documentFactor = 1.0 / std::sqrt(static_cast<double>(norm)) * kEstimateMargin;
   const int64_t* const dots = dots_.data();
-  const auto estimate = [&](std::size_t l) { return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor; };
+  const auto estimate = [&](std::size_t l) {
+    return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
+  };
   const auto exact = [&](std::size_t l) { return CosineScore(dots[l], norm, index_->languages_[l].norm); };
   const auto lowestOf = [&](const uint16_t* four) {
     float lowest = exact(four[0]);
@@ -476,8 +485,9 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   }
   if (!found) return Offer(norm, positions, offered, best);
   const auto higher = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
-  std::partial_sort(contenders, contenders + std::min<std::size_t>(contending, LI_MAX_RESULTS + 1), contenders + contending, higher);
-  for (std::size_t i = 1; i < std::min<std::size_t>(contending, LI_MAX_RESULTS + 1); ++i) {
+  const std::size_t sorted = std::min<std::size_t>(contending, LI_MAX_RESULTS + 1);
+  std::partial_sort(contenders, contenders + sorted, contenders + contending, higher);
+  for (std::size_t i = 1; i < sorted; ++i) {
     if (!(contenders[i - 1].score > contenders[i].score)) return Offer(norm, positions, offered, best);
   }
   std::copy(contenders, contenders + LI_MAX_RESULTS, best);

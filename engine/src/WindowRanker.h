@@ -79,6 +79,8 @@ private:
   // left at 0) into dots_: of every language, or at least of those at the
   // positions `among` (the others may then be left short).
   void AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among = nullptr) noexcept;
+  // The same for a window whose sums cannot pass 32 bits, with AVX2.
+  void AddGathered(const std::vector<uint16_t>* among) noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
@@ -89,6 +91,7 @@ private:
   std::size_t Choose(float norm, const uint16_t* positions, std::size_t count, bool among, Best& best) noexcept;
   // The same, each language's score formed and offered in turn.
   std::size_t Offer(float norm, const uint16_t* positions, std::size_t count, Best& best) const noexcept;
+  // The identifier's list of these entries.
   void Fill(const Best& best, std::size_t count, LanguageIDListT& list) const noexcept;
 
   const LanguageIndex* index_ = nullptr;

@@ -110,34 +110,33 @@ public:
 
 private:
   // The languages of a ranking by code, with the score below which the
-  // languages left out stay.
-  Ranking Described(const LanguageIDListT& result) const {
+  // languages left out stay: `count` entries, best first, the i-th scoring
+  // scoreOf(i), its code key keyOf(i).
+  template <typename ScoreOf, typename KeyOf>
+  static Ranking Described(std::size_t count, ScoreOf scoreOf, KeyOf keyOf) {
     static_assert(corvala::language::RankedLanguages::kMost >= LI_MAX_RESULTS, "room for a whole ranking");
     Ranking ranking;
-    const int32_t count = std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS);
-    for (int32_t i = 0; i < count && result.Languages[i].Score > 0.0f; ++i) {
-      const LanguageKey lang = identifier_.CodeKey(result.Languages[i]);
+    for (std::size_t i = 0; i < count && scoreOf(i) > 0.0f; ++i) {
+      const LanguageKey lang = keyOf(i);
       // Variants of one language (German and German (1901)) count as one.
       bool seen = false;
       for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
-      if (!seen) ranking.languages.push_back({lang, result.Languages[i].Score});
+      if (!seen) ranking.languages.push_back({lang, scoreOf(i)});
     }
-    if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = result.Languages[LI_MAX_RESULTS - 1].Score;
+    if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = scoreOf(LI_MAX_RESULTS - 1);
     return ranking;
   }
-
-  // The same from the ranker's entries, the code key of each position
-  // looked up once a text.
+  Ranking Described(const LanguageIDListT& result) const {
+    return Described(
+        static_cast<std::size_t>(std::clamp<int32_t>(result.NumLanguages, 0, LI_MAX_RESULTS)),
+        [&](std::size_t i) { return result.Languages[i].Score; },
+        [&](std::size_t i) { return identifier_.CodeKey(result.Languages[i]); });
+  }
+  // From the ranker's entries: each position's code key is looked up once
+  // a text.
   Ranking Described(const corvala::WindowRanker::Best& best, std::size_t count) {
-    Ranking ranking;
-    for (std::size_t i = 0; i < count && best[i].score > 0.0f; ++i) {
-      const LanguageKey lang = KeyAt(best[i]);
-      bool seen = false;
-      for (const auto& listed : ranking.languages) seen = seen || listed.lang == lang;
-      if (!seen) ranking.languages.push_back({lang, best[i].score});
-    }
-    if (count == LI_MAX_RESULTS) ranking.unlistedAtMost = best[LI_MAX_RESULTS - 1].score;
-    return ranking;
+    return Described(
+        count, [&](std::size_t i) { return best[i].score; }, [&](std::size_t i) { return KeyAt(best[i]); });
   }
   LanguageKey KeyAt(const corvala::WindowRanker::Ranked& ranked) {
     constexpr LanguageKey kUnknown = UINT32_MAX;
