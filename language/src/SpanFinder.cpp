@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Cells.h"
+
 namespace corvala::language {
 
 namespace {
@@ -13,57 +15,6 @@ constexpr LanguageKey kNoLanguage = UINT32_MAX;
 // Coarse cells labelled in one pass of the dynamic programme: about 512 KB
 // of text.
 constexpr std::size_t kCellsPerBlock = 8192;
-
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
-
-// A piece of the text: bytes [begin, end), characters [charBegin, charEnd).
-struct Piece {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t charBegin = 0;
-  std::size_t charEnd = 0;
-  std::size_t Characters() const { return charEnd - charBegin; }
-};
-
-// Cuts up to `limit` cells of about `target` characters from the start of
-// `from` on, each ending after a run of white space. A line break ends a cell
-// that is half full already; text without spaces (Chinese, Japanese, Thai) is
-// cut after twice the target. A short tail of `from` joins the cell before it.
-std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
-  std::vector<Piece> cells;
-  cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
-  std::size_t characters = from.charBegin;
-  std::size_t i = from.begin;
-  const std::size_t end = from.end;
-  while (i < end && cells.size() < limit) {
-    const std::size_t cellBegin = i;
-    const std::size_t cellCharacters = characters;
-    for (bool cut = false; !cut;) {
-      const char byte = text[i];
-      std::size_t next = i + 1;
-      while (next < end && IsContinuation(text[next])) ++next;
-      ++characters;
-      i = next;
-      const std::size_t inCell = characters - cellCharacters;
-      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
-        while (i < end && IsSpace(text[i])) {
-          ++i;
-          ++characters;
-        }
-        cut = true;
-      }
-      cut = cut || inCell >= 2 * target || i == end;
-    }
-    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
-  }
-  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
-    cells[cells.size() - 2].end = cells.back().end;
-    cells[cells.size() - 2].charEnd = cells.back().charEnd;
-    cells.pop_back();
-  }
-  return cells;
-}
 
 // Labels each cell with a language: the labelling with the most evidence,
 // less `switchCost` for every change of language between neighbours. A

@@ -1,0 +1,90 @@
+#include "Cells.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvala::language {
+
+namespace {
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+// Passes over up to `count` characters from `i`, the start of one, and
+// returns where the next starts (or `end`); `passed` counts the characters
+// passed. Whole blocks of 16 bytes are passed by counting the bytes that
+// start a character in them.
+std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
+                           std::size_t& passed) {
+  passed = 0;
+#if defined(__SSE2__)
+  // A byte starts a character unless it is 10xxxxxx: as a signed byte,
+  // unless it is below -64.
+  const __m128i belowStarts = _mm_set1_epi8(-65);
+  while (i + 16 <= end) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
+    const auto started = static_cast<std::size_t>(__builtin_popcount(starts));
+    // The character begun last in the block may go on past it: the loop
+    // below passes its other bytes.
+    if (passed + started > count) break;
+    passed += started;
+    i += 16;
+  }
+#endif
+  for (; i < end; ++i) {
+    if (IsContinuation(text[i])) continue;
+    if (passed == count) break;
+    ++passed;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
+  target = std::max<std::size_t>(target, 1);
+  std::vector<Piece> cells;
+  cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
+  // Before its characters reach half the target, nothing ends a cell but the
+  // end of `from`: a line break ends one at half of it at the earliest.
+  const std::size_t quiet = (target + 1) / 2 - 1;
+  std::size_t characters = from.charBegin;
+  std::size_t i = from.begin;
+  const std::size_t end = from.end;
+  while (i < end && cells.size() < limit) {
+    const std::size_t cellBegin = i;
+    const std::size_t cellCharacters = characters;
+    std::size_t passed = 0;
+    i = PassCharacters(text, i, end, quiet, passed);
+    characters += passed;
+    for (bool cut = i == end; !cut;) {
+      const char byte = text[i];
+      std::size_t next = i + 1;
+      while (next < end && IsContinuation(text[next])) ++next;
+      ++characters;
+      i = next;
+      const std::size_t inCell = characters - cellCharacters;
+      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
+        while (i < end && IsSpace(text[i])) {
+          ++i;
+          ++characters;
+        }
+        cut = true;
+      }
+      cut = cut || inCell >= 2 * target || i == end;
+    }
+    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
+  }
+  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+    cells[cells.size() - 2].end = cells.back().end;
+    cells[cells.size() - 2].charEnd = cells.back().charEnd;
+    cells.pop_back();
+  }
+  return cells;
+}
+
+}  // namespace corvala::language

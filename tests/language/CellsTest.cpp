@@ -1,0 +1,103 @@
+// Cutting text into cells: the cutter passes the first characters of a cell
+// a block of bytes at a time, and must cut exactly where stepping through
+// every character does. A plain cutter, one character at a time, is the
+// reference here, on texts where the cuts are delicate (characters of two
+// to four bytes across blocks of 16, line breaks at half a cell, text
+// without spaces, a short tail) and on random texts.
+#include "Cells.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvala::language {
+namespace {
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
+
+std::vector<Piece> PlainCutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
+  std::vector<Piece> cells;
+  std::size_t characters = from.charBegin;
+  std::size_t i = from.begin;
+  const std::size_t end = from.end;
+  while (i < end && cells.size() < limit) {
+    const std::size_t cellBegin = i;
+    const std::size_t cellCharacters = characters;
+    for (bool cut = false; !cut;) {
+      const char byte = text[i];
+      std::size_t next = i + 1;
+      while (next < end && IsContinuation(text[next])) ++next;
+      ++characters;
+      i = next;
+      const std::size_t inCell = characters - cellCharacters;
+      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
+        while (i < end && IsSpace(text[i])) {
+          ++i;
+          ++characters;
+        }
+        cut = true;
+      }
+      cut = cut || inCell >= 2 * target || i == end;
+    }
+    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
+  }
+  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+    cells[cells.size() - 2].end = cells.back().end;
+    cells[cells.size() - 2].charEnd = cells.back().charEnd;
+    cells.pop_back();
+  }
+  return cells;
+}
+
+void ExpectSameCuts(const std::string& text, std::size_t target, std::size_t limit) {
+  const Piece whole{0, text.size(), 5, 5};
+  const std::vector<Piece> expected = PlainCutCells(text, whole, target, limit);
+  const std::vector<Piece> cut = CutCells(text, whole, target, limit);
+  ASSERT_EQ(expected.size(), cut.size()) << "target " << target << ", limit " << limit << ": " << text;
+  for (std::size_t c = 0; c < cut.size(); ++c) {
+    EXPECT_EQ(expected[c].begin, cut[c].begin) << "cell " << c << ", target " << target << ": " << text;
+    EXPECT_EQ(expected[c].end, cut[c].end) << "cell " << c << ", target " << target << ": " << text;
+    EXPECT_EQ(expected[c].charBegin, cut[c].charBegin) << "cell " << c << ", target " << target << ": " << text;
+    EXPECT_EQ(expected[c].charEnd, cut[c].charEnd) << "cell " << c << ", target " << target << ": " << text;
+  }
+}
+
+TEST(Cells, CutWhereStepping) {
+  const std::string texts[] = {
+      "",
+      "a",
+      "Alle Menschen sind frei und gleich an Würde und Rechten geboren. Sie sind mit Vernunft und Gewissen begabt",
+      "ääääääääääääääääääääääääääääääääääääääää ööööö üüüüü",         // two bytes each, across blocks
+      "人人生而自由，在尊严和权利上一律平等。他们赋有理性和良心，并应以兄弟关系的精神相对待。",  // three, no spaces
+      "𝔸𝔹ℂ𝔻𝔼𝔽𝔾ℍ𝕀𝕁𝕂𝕃𝕄ℕ𝕆ℙℚℝ𝕊𝕋 𝕌𝕍𝕎𝕏𝕐ℤ",                                // four bytes
+      "short line\nanother short line\n\nand a paragraph after it\r\n\tindented",
+      "word     \t\t   \n   spaces galore          end",
+      "eightch\nnewline at half of sixteen\nand\nagain",
+      "a longer cell of text before a tail ab",
+  };
+  for (const std::string& text : texts) {
+    for (const std::size_t target : {1, 2, 3, 4, 7, 8, 15, 16, 17, 33, 64}) {
+      for (const std::size_t limit : {std::size_t{1}, std::size_t{3}, SIZE_MAX}) ExpectSameCuts(text, target, limit);
+    }
+  }
+}
+
+TEST(Cells, CutWhereSteppingOnRandomText) {
+  static const char* const kPieces[] = {"a", "b", "e", "n", " ", " ", "\n", "\t", "\r", "\xC3\xA4", "\xE4\xBA\xBA",
+                                        "\xF0\x9D\x94\xB8"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t length = random() % 600;
+    const unsigned alphabet = 4 + static_cast<unsigned>(random() % 8);
+    while (text.size() < length) text += kPieces[random() % alphabet];
+    ExpectSameCuts(text, 1 + random() % 70, round % 5 == 0 ? 1 + random() % 4 : SIZE_MAX);
+  }
+}
+
+}  // namespace
+}  // namespace corvala::language
