@@ -217,25 +217,32 @@ void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* 
 #if defined(__x86_64__) && defined(__GNUC__)
 void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
   // No sum can pass 32 bits: each of the window's trigrams adds at most one
-  // 16-bit count to each. Postings are added as they come, dense rows
-  // gathered for the blocks.
+  // 16-bit count to each. The trigrams are sorted into dense rows counted
+  // once, other dense rows and lists of postings, each written to its list
+  // and kept there or not by the count of that list (whether a trigram has
+  // a row, or a count of 1, follows no pattern that branches could learn).
   std::size_t oneCount = 0;
   std::size_t weightedCount = 0;
-  uint32_t* const sums = sums_.data();
+  std::size_t listCount = 0;
   for (std::size_t t = 0; t < touchedCount_; ++t) {
     const uint32_t trigram = touched_[t];
     const uint32_t count = counts_[trigram];
     counts_[trigram] = 0;
     const Source& source = sources_[trigram];
-    if (source.row != nullptr) {
-      if (count == 1) {
-        ones_[oneCount++] = source.row;
-      } else {
-        weighted_[weightedCount] = source.row;
-        weights_[weightedCount++] = count;
-      }
-      continue;
-    }
+    const bool dense = source.row != nullptr;
+    ones_[oneCount] = source.row;
+    oneCount += static_cast<std::size_t>(dense && count == 1);
+    weighted_[weightedCount] = source.row;
+    weights_[weightedCount] = count;
+    weightedCount += static_cast<std::size_t>(dense && count != 1);
+    lists_[listCount] = &source;
+    weights_[weights_.size() / 2 + listCount] = count;
+    listCount += static_cast<std::size_t>(!dense);
+  }
+  uint32_t* const sums = sums_.data();
+  for (std::size_t i = 0; i < listCount; ++i) {
+    const Source& source = *lists_[i];
+    const uint32_t count = weights_[weights_.size() / 2 + i];
     for (uint32_t p = 0; p < source.postingCount; ++p) {
       sums[source.postings[p].language] += count * source.postings[p].count;
     }
@@ -337,9 +344,11 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     keptDots_.clear();
     counts_.assign(hashes.size(), 0);
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
-    ones_.resize(hashes.size());
-    weighted_.resize(hashes.size());
-    weights_.resize(hashes.size());
+    // Each written one past the last kept.
+    ones_.resize(hashes.size() + 1);
+    weighted_.resize(hashes.size() + 1);
+    lists_.resize(hashes.size() + 1);
+    weights_.resize(2 * (hashes.size() + 1));  // of weighted_, then of lists_
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());

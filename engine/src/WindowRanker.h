@@ -109,10 +109,12 @@ private:
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
-  // A window's dense rows, gathered: those counted once, the others and
-  // their counts.
+  // A window's dense rows, gathered: those counted once, the others, and
+  // its lists of postings; the counts of the others and of the lists, in
+  // the two halves of weights_.
   std::vector<const uint16_t*> ones_;
   std::vector<const uint16_t*> weighted_;
+  std::vector<const Source*> lists_;
   std::vector<uint32_t> weights_;
   // Kept windows, in text order, and their dot products (rowLength_ each).
   struct Kept {
