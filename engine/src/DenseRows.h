@@ -1,12 +1,15 @@
 // Adding the index's dense rows (a 16-bit count per language) into 32-bit
 // sums, each row weighted by the document's count of its trigram.
 //
-// Rows whose counts and weight all fit 15 bits are added two at a time by a
-// 16-bit multiply-add (each 32-bit lane takes a * weightA + b * weightB,
-// which stays below 2^31); any other row by a widening 16-bit multiply. The
-// sums of a group of rows are held in registers and written once per block
-// of languages. Both give the same integer sums as adding one product
-// at a time; the caller keeps every sum below 2^32.
+// The vector kernels multiply with a 16-bit multiply-add, which takes
+// signed values: a row's counts are read with their top bit flipped (each
+// count less 32768, which always fits), and the weight, at most 15 bits,
+// stands in one half of each 32-bit lane with 0 in the other, so that one
+// multiply-add gives the products of the even languages and another those
+// of the odd ones. No count is widened and no two rows are interleaved.
+// Each product is then 32768 * weight short, and that much for the rows of
+// a pass is added to every sum once. The sums wrap around 2^32 on the way
+// and come out exact, as the caller keeps every true sum below 2^32.
 #pragma once
 
 #include <cstddef>
@@ -19,19 +22,14 @@ namespace corvala {
 // the kernels run in whole vector steps.
 inline constexpr std::size_t kDenseRowMultiple = 16;
 
-// The largest count or weight a row may hold to be added in pairs.
-inline constexpr uint32_t kNarrowCountLimit = 32767;
-
 struct WeightedRow {
   const uint16_t* row;  // `length` counts
   uint16_t weight;
 };
 
 // sums[l] += weight * row[l] for each row and each l < length (a multiple of
-// kDenseRowMultiple). The rows in `narrow` must have every count and their
-// weight at most kNarrowCountLimit; those in `wide` may hold any counts.
-void AddRows(uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount, const WeightedRow* wide,
-             std::size_t wideCount, std::size_t length);
+// kDenseRowMultiple). Counts and weights may be any 16-bit values.
+void AddRows(uint32_t* sums, const WeightedRow* rows, std::size_t count, std::size_t length);
 
 // The ways AddRows can add: one product at a time, or with the x86-64
 // vector instructions. AddRows takes the widest the processor runs; the
@@ -43,7 +41,7 @@ enum class DenseRowsKernel { kPlain, kSse2, kAvx2 };
 std::vector<DenseRowsKernel> RunnableDenseRowsKernels();
 
 // AddRows with the given kernel, which must be runnable.
-void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* narrow, std::size_t narrowCount,
-                 const WeightedRow* wide, std::size_t wideCount, std::size_t length);
+void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, std::size_t count,
+                 std::size_t length);
 
 }  // namespace corvala

@@ -244,33 +244,20 @@ void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t 
 }
 
 void LanguageIndex::AddDenseRows(const DenseHit* hits, std::size_t count) {
-  WeightedRow narrow[kBatch];
-  WeightedRow wide[kBatch];
-  std::size_t narrowCount = 0;
-  std::size_t wideCount = 0;
-  const auto addGathered = [&] {
-    // An odd narrow row out goes with the wide ones (one more pass saved).
-    if (narrowCount % 2 != 0) wide[wideCount++] = narrow[--narrowCount];
-    AddRows(denseSums_.data(), narrow, narrowCount, wide, wideCount, rowLength_);
-    narrowCount = wideCount = 0;
-  };
+  WeightedRow rows[kBatch];
+  std::size_t gathered = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const uint16_t largest = rowMax_[hits[i].row];
-    const uint64_t addition = uint64_t{hits[i].weight} * largest;
+    const uint64_t addition = uint64_t{hits[i].weight} * rowMax_[hits[i].row];
     if (denseBound_ + addition > UINT32_MAX) {
       // The rows gathered so far fit; then the sums go into the dot products.
-      addGathered();
+      AddRows(denseSums_.data(), rows, gathered, rowLength_);
+      gathered = 0;
       FlushDenseSums();
     }
     denseBound_ += addition;
-    const WeightedRow row{&rows_[std::size_t{hits[i].row} * rowLength_], hits[i].weight};
-    if (largest <= kNarrowCountLimit && hits[i].weight <= kNarrowCountLimit) {
-      narrow[narrowCount++] = row;
-    } else {
-      wide[wideCount++] = row;
-    }
+    rows[gathered++] = {&rows_[std::size_t{hits[i].row} * rowLength_], hits[i].weight};
   }
-  addGathered();
+  AddRows(denseSums_.data(), rows, gathered, rowLength_);
 }
 
 void LanguageIndex::FlushDenseSums() {

@@ -93,7 +93,7 @@ private:
   std::vector<uint32_t> denseSums_;
   uint64_t denseBound_ = 0;
   void FlushDenseSums();
-  // Adds the batch's dense rows, narrow ones in pairs.
+  // Adds the batch's dense rows.
   struct DenseHit {
     uint32_t row;
     uint16_t weight;

@@ -174,13 +174,13 @@ TEST(RankingDifferential, IndexRanksAsTheReference) {
   }
 }
 
-// Common trigrams go into dense rows, added two rows at a time by a signed
-// 16-bit multiply-add only where every count of the row and the document's
-// count fit 15 bits, and by a widening multiply otherwise. The row of a
-// trigram every language holds, with counts on both sides of that limit in
-// the language and in the document, beside narrow rows (small counts) and a
-// wide one, and rare trigrams in postings.
-TEST(RankingDifferential, DenseRowsOnEitherSideOfTheNarrowLimit) {
+// Common trigrams go into dense rows, added by a signed 16-bit multiply-add
+// that reads each count less 32768 and takes weights of at most 15 bits
+// (a larger document count is split). The row of a trigram every language
+// holds, with counts on both sides of those limits in the language and in
+// the document, beside rows of small counts and one with a large count, and
+// rare trigrams in postings.
+TEST(RankingDifferential, DenseRowsOnEitherSideOfTheSigned16BitLimit) {
   struct Case {
     uint16_t languageCount;  // of the common trigram in the first language
     uint32_t documentCount;  // of the common trigram in the document
@@ -198,8 +198,8 @@ TEST(RankingDifferential, DenseRowsOnEitherSideOfTheNarrowLimit) {
         const NgramEntry entry{hashOf(text.data() + i), 1};
         while (table->FindOrAdd(entry) == nullptr) table->Grow(&error);
       }
-      // The first language's count decides the common row's kind; one large
-      // count makes another common trigram's row wide.
+      // The first language's count is the one under test; another common
+      // trigram holds one large count.
       const NgramEntry common{hashOf("aaa"), 0};
       while (table->FindOrAdd(common) == nullptr) table->Grow(&error);
       NgramEntry* slot = table->FindOrAdd(common);
