@@ -44,6 +44,10 @@ constexpr std::size_t kMostContenders = 16;
 // more.
 constexpr std::size_t kFewLanguages = 16;
 
+// The table of a text's distinct trigrams starts with at most 2^13 slots
+// (64 KB).
+constexpr unsigned kFirstSlotBits = 13;
+
 // Places a hash in the table of the text's distinct trigrams.
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
@@ -273,11 +277,13 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     std::vector<uint32_t>& hashes = hashes_;
     hashes.clear();
     // Open addressing from hash to distinct trigram (hash and number in one
-    // slot), grown as the distinct trigrams come so that it stays at most
-    // five eighths full and small enough for the caches: a text holds far
-    // fewer distinct trigrams than trigrams. A hash's slot is the top bits
-    // of its spread, where every bit of the hash has a say.
+    // slot), at most five eighths full: room for every trigram of a short
+    // text, and for a long text's first 5,120 distinct trigrams, grown as
+    // more come, so that it stays small enough for the caches (a long text
+    // holds far fewer distinct trigrams than trigrams). A hash's slot is the
+    // top bits of its spread, where every bit of the hash has a say.
     unsigned bits = 6;
+    while (bits < kFirstSlotBits && (std::size_t{5} << bits) < 8 * starts) ++bits;
     std::vector<uint64_t>& slots = slots_;
     slots.assign(std::size_t{1} << bits, 0);  // hash 0: empty (no trigram hashes to 0)
     const auto place = [&slots, &bits](uint32_t hash) {
