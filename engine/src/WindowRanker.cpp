@@ -307,44 +307,25 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
       }
       trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
     }
-    // Each distinct trigram looked up once, a batch at a time, and its
-    // postings copied out of the index (which is larger than the caches)
-    // into an array of the text's own, in the order the text first has
-    // them; a dense row is read where it is.
+    // Each distinct trigram looked up once, a batch at a time; its dense row
+    // or postings are read where they are in the index (copying the
+    // postings into the text's own array cost more, on texts of 10,000
+    // characters, than their nearness saved).
     const std::size_t lanes = index_->rowLength_;
-    std::vector<const LanguageIndex::Bucket*>& buckets = buckets_;
-    buckets.assign(hashes.size(), nullptr);
-    std::size_t postings = 0;
+    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
     if (!index_->buckets_.empty()) {
       for (std::size_t first = 0; first < hashes.size(); first += kBatch) {
         const std::size_t last = std::min(hashes.size(), first + kBatch);
         for (std::size_t t = first; t < last; ++t) __builtin_prefetch(index_->HomeBucket(hashes[t]));
         for (std::size_t t = first; t < last; ++t) {
-          const LanguageIndex::Bucket* bucket = buckets[t] = index_->Find(hashes[t]);
+          const LanguageIndex::Bucket* bucket = index_->Find(hashes[t]);
           if (bucket == nullptr) continue;
           const LanguageIndex::Counts counts = index_->CountsOf(*bucket);
+          sources_[t] = {counts.row, counts.postings, counts.postingCount};
           __builtin_prefetch(counts.row != nullptr ? static_cast<const void*>(counts.row)
                                                    : static_cast<const void*>(counts.postings));
-          postings += counts.postingCount;
         }
       }
-    }
-    postings_.resize(postings);
-    sources_.assign(hashes.size(), Source{nullptr, nullptr, 0});
-    LanguageIndex::Posting* posting = postings_.data();
-    for (std::size_t t = 0; t < hashes.size(); ++t) {
-      const LanguageIndex::Bucket* bucket = buckets[t];
-      if (bucket == nullptr) continue;
-      const LanguageIndex::Counts counts = index_->CountsOf(*bucket);
-      if (counts.row != nullptr) {
-        sources_[t].row = counts.row;
-        continue;
-      }
-      const uint32_t count = counts.postingCount;
-      std::memcpy(static_cast<void*>(posting), counts.postings, count * sizeof *posting);
-      sources_[t].postings = posting;
-      sources_[t].postingCount = count;
-      posting += count;
     }
     kept_.clear();
     keptDots_.clear();
@@ -368,7 +349,6 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
   } catch (const std::bad_alloc&) {
     trigramAt_.clear();
     sources_.clear();
-    postings_.clear();
     kept_.clear();
     keptDots_.clear();
     return false;

@@ -96,16 +96,14 @@ private:
 
   const LanguageIndex* index_ = nullptr;
   std::size_t keptBytes_;
-  // Kept for the next text: the table from hash to distinct trigram, the
-  // distinct hashes and what the index holds for each.
+  // Kept for the next text: the table from hash to distinct trigram and
+  // the distinct hashes.
   std::vector<uint64_t> slots_;
   std::vector<uint32_t> hashes_;
-  std::vector<const LanguageIndex::Bucket*> buckets_;
   // The distinct trigram starting at each byte (the last two bytes start
   // none).
   std::vector<uint32_t> trigramAt_;
-  std::vector<Source> sources_;    // of each distinct trigram: the index's rows, or postings_
-  std::vector<LanguageIndex::Posting> postings_;  // copies of the index's
+  std::vector<Source> sources_;    // of each distinct trigram: its row or postings in the index
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
