@@ -340,7 +340,7 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());
     for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
-    hinted_ = false;
+    hints_ = 0;
     // A window's dot product is at most its trigrams times the largest count.
     smallDots_ = length < (uint64_t{1} << 52) / kMaxCount;
     finiteNorms_ = std::all_of(index_->inverseRoots_.begin(), index_->inverseRoots_.end(),
@@ -427,10 +427,22 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
   };
   const auto exact = [&](std::size_t l) { return CosineScore(dots[l], norm, index_->languages_[l].norm); };
-  const auto lowestOf = [&](const uint16_t* four) {
-    float lowest = exact(four[0]);
-    for (std::size_t i = 1; i < LI_MAX_RESULTS; ++i) lowest = std::min(lowest, exact(four[i]));
+  // The four languages whose lowest exact score is the floor, and their
+  // scores, formed once.
+  Ranked four[LI_MAX_RESULTS];
+  const auto lowestOf = [&](const uint16_t* chosen) {
+    float lowest = 0.0f;
+    for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) {
+      four[i] = {chosen[i], exact(chosen[i])};
+      lowest = i == 0 ? four[i].score : std::min(lowest, four[i].score);
+    }
     return lowest;
+  };
+  const auto scoreOf = [&](uint16_t l) {
+    for (const Ranked& known : four) {
+      if (known.position == l) return known.score;
+    }
+    return exact(l);
   };
   Ranked contenders[kMostContenders];
   std::size_t contending = 0;
@@ -445,7 +457,7 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
       uint16_t reaching[kMostContenders + 1];
       const std::size_t found = ReachingAvx2(dots, inverseRoots, documentFactor, reach, offered, reaching);
       if (found > kMostContenders) return false;
-      for (std::size_t i = 0; i < found; ++i) contenders[contending++] = {reaching[i], exact(reaching[i])};
+      for (std::size_t i = 0; i < found; ++i) contenders[contending++] = {reaching[i], scoreOf(reaching[i])};
       return contending >= LI_MAX_RESULTS;
     }
 #endif
@@ -453,14 +465,16 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
       const uint16_t l = positions[i];
       if (estimate(l) < reach) continue;
       if (contending == kMostContenders) return false;
-      contenders[contending++] = {l, exact(l)};
+      contenders[contending++] = {l, scoreOf(l)};
     }
     return contending >= LI_MAX_RESULTS;
   };
-  // The floor from the best four of the last window ranked among every
-  // language (neighbouring windows mostly share them), else from the four
-  // best estimates.
-  bool found = !among && hinted_ && contend(lowestOf(hint_));
+  // The floor from the best four of the last two windows ranked among
+  // every language (neighbouring windows mostly share them, and where two
+  // languages take turns the window before the last often does), else from
+  // the four best estimates.
+  bool found = false;
+  for (std::size_t h = 0; h < hints_ && !among && !found; ++h) found = contend(lowestOf(hint_[h]));
   if (!found) {
     uint16_t leaders[LI_MAX_RESULTS];
     double leading[LI_MAX_RESULTS];
@@ -487,8 +501,9 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   }
   std::copy(contenders, contenders + LI_MAX_RESULTS, best);
   if (!among) {
-    for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) hint_[i] = best[i].position;
-    hinted_ = true;
+    std::copy(hint_[0], hint_[0] + LI_MAX_RESULTS, hint_[1]);
+    for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) hint_[0][i] = best[i].position;
+    hints_ = std::min<std::size_t>(hints_ + 1, kHints);
   }
   return LI_MAX_RESULTS;
 }

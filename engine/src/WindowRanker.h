@@ -127,9 +127,11 @@ private:
   // Whether every language's norm is a positive finite number, as the
   // estimates of scores need.
   bool finiteNorms_ = false;
-  // The best four of the last window ranked among every language.
-  uint16_t hint_[LI_MAX_RESULTS] = {};
-  bool hinted_ = false;
+  // The best four of the last windows ranked among every language, the
+  // last first (hints_ of them).
+  static constexpr std::size_t kHints = 2;
+  uint16_t hint_[kHints][LI_MAX_RESULTS] = {};
+  std::size_t hints_ = 0;
   bool smallDots_ = false;  // every window's dot products below 2^52
 };
 
