@@ -192,13 +192,16 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
           rankings.push_back(coarseRankings[c]);  // a copy: its neighbours' candidates come from it
           continue;
         }
-        // Only the languages of this cell's and its neighbours' rankings
-        // are weighed in the fine cells: a language that none of them
-        // ranks is not what a short run inside them is in.
+        // Only the best languages of this cell's and its neighbours'
+        // rankings are weighed in the fine cells: a language that none of
+        // them ranks near the top is not what a short run inside them is in.
         const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
         std::vector<LanguageKey> candidates;
         for (std::size_t n = c > 0 ? c - 1 : 0; n <= c + 1 && n < coarse.size(); ++n) {
-          for (const RankedLanguage& entry : coarseRankings[n].languages) candidates.push_back(entry.lang);
+          const RankedLanguages& ranked = coarseRankings[n].languages;
+          for (std::size_t i = 0; i < ranked.size() && i < options.fineCandidates; ++i) {
+            candidates.push_back(ranked[i].lang);
+          }
           candidates.push_back(labels[n]);
         }
         std::sort(candidates.begin(), candidates.end());

@@ -9,8 +9,8 @@
 // may change (a change of label next to them, a best language other than
 // their label, a second language close behind) are cut into fine cells and
 // ranked again, among the languages that the coarse cell and its neighbours
-// rank only, before the final labelling; most of the text is ranked once, in
-// coarse cells. Each run is finally identified as a whole, so that its
+// rank best only, before the final labelling; most of the text is ranked
+// once, in coarse cells. Each run is finally identified as a whole, so that its
 // language, score and reliability are those of a document-level answer, and
 // a text of one language gives one run with exactly the document's answer.
 // The identifier is told which part of the text the pieces come from
@@ -133,6 +133,12 @@ struct SpanOptions {
   // The cost of changing language, in characters of full evidence: a run
   // must be worth about twice this to be called.
   double switchCost = 15.0;
+  // Of the rankings of a coarse cell that is cut and of its two
+  // neighbours, the best this many languages (and the three cells' labels)
+  // are weighed in its fine cells: a language that ranks only fourth is
+  // seldom what a short run is in, and a fine cell of a few words often
+  // ranks it high by chance.
+  std::size_t fineCandidates = 3;
   // A language missing from a cell's ranking is scored as this fraction of
   // the highest score it may have.
   double missingFactor = 0.8;
