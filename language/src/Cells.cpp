@@ -45,22 +45,25 @@ std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end
 
 }  // namespace
 
-std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
+std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
+                            CellStart start) {
   target = std::max<std::size_t>(target, 1);
   std::vector<Piece> cells;
   cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
   // Before its characters reach half the target, nothing ends a cell but the
   // end of `from`: a line break ends one at half of it at the earliest.
-  const std::size_t quiet = (target + 1) / 2 - 1;
+  const std::size_t quiet = start == CellStart::kQuick ? (target + 1) / 2 - 1 : 0;
   std::size_t characters = from.charBegin;
   std::size_t i = from.begin;
   const std::size_t end = from.end;
   while (i < end && cells.size() < limit) {
     const std::size_t cellBegin = i;
     const std::size_t cellCharacters = characters;
-    std::size_t passed = 0;
-    i = PassCharacters(text, i, end, quiet, passed);
-    characters += passed;
+    if (quiet != 0) {
+      std::size_t passed = 0;
+      i = PassCharacters(text, i, end, quiet, passed);
+      characters += passed;
+    }
     for (bool cut = i == end; !cut;) {
       const char byte = text[i];
       std::size_t next = i + 1;

@@ -23,6 +23,12 @@ struct Piece {
 // (Chinese, Japanese, Thai) is cut after twice the target. A short tail of
 // `from` joins the cell before it. `text` is valid UTF-8, and `from` starts
 // at a character.
-std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit);
+//
+// A cell's first characters cannot end it; they are passed a block of bytes
+// at a time, or, as the reference that quick pass must agree with, one
+// character at a time.
+enum class CellStart { kQuick, kStepped };
+std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
+                            CellStart start = CellStart::kQuick);
 
 }  // namespace corvala::language

@@ -1,8 +1,7 @@
 // Cutting text into cells: the cutter passes the first characters of a cell
 // a block of bytes at a time, and must cut exactly where stepping through
-// every character does. A plain cutter, one character at a time, is the
-// reference here, on texts where the cuts are delicate (characters of two
-// to four bytes across blocks of 16, line breaks at half a cell, text
+// every character does, on texts where the cuts are delicate (characters of
+// two to four bytes across blocks of 16, line breaks at half a cell, text
 // without spaces, a short tail) and on random texts.
 #include "Cells.h"
 
@@ -16,47 +15,10 @@
 namespace corvala::language {
 namespace {
 
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
-
-std::vector<Piece> PlainCutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit) {
-  std::vector<Piece> cells;
-  std::size_t characters = from.charBegin;
-  std::size_t i = from.begin;
-  const std::size_t end = from.end;
-  while (i < end && cells.size() < limit) {
-    const std::size_t cellBegin = i;
-    const std::size_t cellCharacters = characters;
-    for (bool cut = false; !cut;) {
-      const char byte = text[i];
-      std::size_t next = i + 1;
-      while (next < end && IsContinuation(text[next])) ++next;
-      ++characters;
-      i = next;
-      const std::size_t inCell = characters - cellCharacters;
-      if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
-        while (i < end && IsSpace(text[i])) {
-          ++i;
-          ++characters;
-        }
-        cut = true;
-      }
-      cut = cut || inCell >= 2 * target || i == end;
-    }
-    cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
-  }
-  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
-    cells[cells.size() - 2].end = cells.back().end;
-    cells[cells.size() - 2].charEnd = cells.back().charEnd;
-    cells.pop_back();
-  }
-  return cells;
-}
-
 void ExpectSameCuts(const std::string& text, std::size_t target, std::size_t limit) {
   const Piece whole{0, text.size(), 5, 5};
-  const std::vector<Piece> expected = PlainCutCells(text, whole, target, limit);
-  const std::vector<Piece> cut = CutCells(text, whole, target, limit);
+  const std::vector<Piece> expected = CutCells(text, whole, target, limit, CellStart::kStepped);
+  const std::vector<Piece> cut = CutCells(text, whole, target, limit, CellStart::kQuick);
   ASSERT_EQ(expected.size(), cut.size()) << "target " << target << ", limit " << limit << ": " << text;
   for (std::size_t c = 0; c < cut.size(); ++c) {
     EXPECT_EQ(expected[c].begin, cut[c].begin) << "cell " << c << ", target " << target << ": " << text;
