@@ -24,18 +24,6 @@ struct Entry {
 // last byte's alone).
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
-// 1 / sqrt(norm) for a positive finite norm, else infinity.
-double InverseRoot(float norm) {
-  if (!(norm > 0.0f) || !std::isfinite(norm)) return HUGE_VAL;
-  return 1.0 / std::sqrt(static_cast<double>(norm));
-}
-
-// A score estimated from two inverse roots is within a few units in the
-// last place of a double of the exact quotient; this margin covers that
-// many times over, so an estimate below the list's lowest score even after
-// it is scaled up proves the exact score no higher.
-constexpr double kEstimateMargin = 1.0 + 1e-9;
-
 // Languages whose score estimates are formed together, on the stack.
 constexpr std::size_t kEstimateBlock = 64;
 
@@ -78,6 +66,11 @@ void SortByHash(std::vector<Entry>& entries) {
 }
 
 }  // namespace
+
+double LanguageIndex::InverseRoot(float norm) {
+  if (!(norm > 0.0f) || !std::isfinite(norm)) return HUGE_VAL;
+  return 1.0 / std::sqrt(static_cast<double>(norm));
+}
 
 bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
   try {

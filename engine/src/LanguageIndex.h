@@ -53,6 +53,13 @@ private:
     uint32_t ref;   // kDenseRef | the dense row's number, or the header's position in postings_
   };
   static constexpr uint32_t kDenseRef = uint32_t{1} << 31;
+  // 1 / sqrt(norm) for a positive finite norm, else infinity.
+  static double InverseRoot(float norm);
+  // A score estimated as the dot product times the two norms' inverse roots
+  // is within a few units in the last place of a double of the exact
+  // quotient; this margin covers that many times over, so an estimate below
+  // a score even after it is scaled up proves the exact score no higher.
+  static constexpr double kEstimateMargin = 1.0 + 1e-9;
   // What ranking reads of each language, side by side.
   struct Language {
     float norm;

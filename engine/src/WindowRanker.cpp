@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::size_t kTrigramBytes = 3;
 
+// How many trigrams start in `bytes` bytes (each of the last two starts none).
+std::size_t TrigramStarts(std::size_t bytes) { return bytes >= kTrigramBytes ? bytes - (kTrigramBytes - 1) : 0; }
+
 // The norm is kept as an exact integer while every float step would be
 // exact, as the document table keeps it.
 constexpr uint64_t kExactFloatLimit = uint64_t{1} << 24;
@@ -29,11 +32,6 @@ constexpr std::size_t kTrigramsIn32Bits = UINT32_MAX / kMaxCount;
 // Lookups handled together, as the index batches them: their memory loads
 // are issued together.
 constexpr std::size_t kBatch = 64;
-
-// A score estimated as the dot product times the two norms' inverse roots
-// is within a few units in the last place of a double of the exact
-// quotient; scaled up by this margin it is never below it.
-constexpr double kEstimateMargin = 1.0 + 1e-9;
 
 // Languages whose exact scores may be formed in the quick choice of the best
 // four; a window where more come close is ranked the plain way.
@@ -245,11 +243,7 @@ void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
   }
   uint32_t* const sums = sums_.data();
   for (std::size_t i = 0; i < listCount; ++i) {
-    const Source& source = *lists_[i];
-    const uint32_t count = weights_[weights_.size() / 2 + i];
-    for (uint32_t p = 0; p < source.postingCount; ++p) {
-      sums[source.postings[p].language] += count * source.postings[p].count;
-    }
+    AddSource(*lists_[i], weights_[weights_.size() / 2 + i], sums, sums_.size());
   }
   if (among != nullptr && among->size() <= kFewLanguages) {
     // Only the languages weighed: a few counts of each row.
@@ -272,7 +266,7 @@ void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
 bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
   index_ = &index;
   try {
-    const std::size_t starts = length >= kTrigramBytes ? length - (kTrigramBytes - 1) : 0;
+    const std::size_t starts = TrigramStarts(length);
     trigramAt_.resize(starts);
     std::vector<uint32_t>& hashes = hashes_;
     hashes.clear();
@@ -383,7 +377,7 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
 }
 
 std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, bool keep) noexcept {
-  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
   std::fill(dots_.begin(), dots_.end(), 0);
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
@@ -421,7 +415,7 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   // the languages whose estimates reach the floor. Any other window is
   // ranked the plain way.
   const double* const inverseRoots = index_->inverseRoots_.data();
-  const double documentFactor = 1.0 / std::sqrt(static_cast<double>(norm)) * kEstimateMargin;
+  const double documentFactor = LanguageIndex::InverseRoot(norm) * LanguageIndex::kEstimateMargin;
   const int64_t* const dots = dots_.data();
   const auto estimate = [&](std::size_t l) {
     return static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
@@ -581,7 +575,7 @@ void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
 
 void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
   const std::size_t lanes = sums_.size();
-  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  const std::size_t to = begin + TrigramStarts(end - begin);
   uint64_t bound = 0;
   // Makes room in the 32-bit sums for `amount` more in any of them.
   const auto room = [&](uint64_t amount) {
@@ -604,7 +598,7 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
   for (; kept != kept_.end() && kept->end <= end; ++kept) {
     // The trigrams before it (those that run into it among them), then its own.
     addEach(at, std::min(kept->begin, to));
-    const std::size_t trigrams = kept->end - kept->begin >= kTrigramBytes ? kept->end - kept->begin - 2 : 0;
+    const std::size_t trigrams = TrigramStarts(kept->end - kept->begin);
     room(uint64_t{trigrams} * kMaxCount);
     const uint32_t* const dots = keptDots_.data() + static_cast<std::size_t>(kept - kept_.begin()) * lanes;
     for (std::size_t l = 0; l < lanes; ++l) sums_[l] += dots[l];
@@ -616,7 +610,7 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
 
 std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
                                     Best& best) noexcept {
-  const std::size_t to = end >= begin + kTrigramBytes ? end - (kTrigramBytes - 1) : begin;
+  const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
   std::fill(dots_.begin(), dots_.end(), 0);
   AddWindow(to - begin, &positions);
