@@ -23,6 +23,7 @@
 
 #include "DocumentAnalysis.h"
 #include "LanguageIndex.h"
+#include "RandomTables.h"
 
 namespace corvala {
 namespace {
@@ -72,9 +73,6 @@ LanguageIDListT ReferenceRanking(LangIDHashTableT& document, const std::vector<L
   return list;
 }
 
-// A number below `bound`.
-unsigned Below(std::mt19937& random, unsigned bound) { return static_cast<unsigned>(random() % bound); }
-
 std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphabet) {
   std::string text(length, ' ');
   for (char& c : text) c = static_cast<char>('a' + Below(random, alphabet));
@@ -84,15 +82,7 @@ std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphab
 // A language from random text; now and then with slots written anywhere (as
 // a foreign or damaged module may hold them) or an unusual norm.
 std::unique_ptr<LangIDHashTableT> RandomLanguage(std::mt19937& random, unsigned alphabet, int32_t id) {
-  int32_t error = kOk;
-  auto table = std::make_unique<LangIDHashTableT>(kModuleTableInitialSize, &error);
-  const std::string text = RandomText(random, 50 + Below(random, 3000), alphabet);
-  const bool largeCounts = Below(random, 4) == 0;
-  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
-    const NgramEntry entry{HashTrigramBytes(bytes), static_cast<uint16_t>(largeCounts ? 1 + Below(random, 65535) : 1)};
-    while (table->FindOrAdd(entry) == nullptr) table->Grow(&error);
-  }
+  auto table = TableOfText(random, RandomText(random, 50 + Below(random, 3000), alphabet));
   if (Below(random, 8) == 0) {
     for (int k = 0; k < 20; ++k) {
       const std::string trigram = RandomText(random, 3, alphabet);

@@ -21,11 +21,10 @@
 
 #include "DocumentAnalysis.h"
 #include "LanguageIndex.h"
+#include "RandomTables.h"
 
 namespace corvala {
 namespace {
-
-unsigned Below(std::mt19937& random, unsigned bound) { return static_cast<unsigned>(random() % bound); }
 
 // Letters and a few two-byte characters, so that windows also cut characters.
 std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphabet) {
@@ -44,15 +43,7 @@ std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphab
 }
 
 std::unique_ptr<LangIDHashTableT> RandomLanguage(std::mt19937& random, unsigned alphabet, int32_t id) {
-  int32_t error = kOk;
-  auto table = std::make_unique<LangIDHashTableT>(kModuleTableInitialSize, &error);
-  const std::string text = RandomText(random, 100 + Below(random, 4000), alphabet);
-  const bool largeCounts = Below(random, 4) == 0;
-  for (std::size_t i = 0; i + 3 <= text.size(); ++i) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
-    const NgramEntry entry{HashTrigramBytes(bytes), static_cast<uint16_t>(largeCounts ? 1 + Below(random, 65535) : 1)};
-    while (table->FindOrAdd(entry) == nullptr) table->Grow(&error);
-  }
+  auto table = TableOfText(random, RandomText(random, 100 + Below(random, 4000), alphabet));
   table->LanguageID = id;
   std::snprintf(table->LanguageName, sizeof table->LanguageName, "language %d", id);
   return table;
