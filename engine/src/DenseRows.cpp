@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define CORVALA_DENSE_ROWS_X86 1
 #endif
@@ -24,75 +25,91 @@ constexpr uint16_t kLargestWeight = 32767;
 // processor's own prefetching follows.
 constexpr std::size_t kPrefetchAhead = 128;
 
-// What each product of a pass's rows lacks, summed: the counts are read as
-// count - 32768 (modulo 2^32, as the sums are).
-template <std::size_t kRows>
-uint32_t Shortfall(const WeightedRow* rows) {
-  uint32_t shortfall = 0;
-  for (std::size_t r = 0; r < kRows; ++r) shortfall += uint32_t{rows[r].weight} << 15;
-  return shortfall;
-}
-
 #ifdef CORVALA_DENSE_ROWS_X86
 
-// 16 languages a step. The even products land in `even` (languages 0, 2,
-// ..., 14) and the odd ones in `odd`; interleaving their 32-bit lanes gives
-// languages 0-3 and 8-11 in `low`, 4-7 and 12-15 in `high`, whose 128-bit
-// halves are exchanged before the sums are written.
+// 16 languages a step: the even languages' products land in one vector,
+// the odd ones' in another, each added to its half of the block's sums.
+// The rows' weights, twice: in the even and in the odd halves of the lanes.
+template <std::size_t kRows>
+struct PassWeights {
+  __m256i even[kRows];
+  __m256i odd[kRows];
+};
+
+template <std::size_t kRows>
+__attribute__((target("avx2"))) PassWeights<kRows> WeightsOf(const WeightedRow* rows) {
+  PassWeights<kRows> weights;
+  for (std::size_t r = 0; r < kRows; ++r) {
+    weights.even[r] = _mm256_set1_epi32(static_cast<int32_t>(rows[r].weight));
+    weights.odd[r] = _mm256_set1_epi32(static_cast<int32_t>(uint32_t{rows[r].weight} << 16));
+  }
+  return weights;
+}
+
+// One early load per 64-byte line, every other step.
+inline bool PrefetchStep(std::size_t j, std::size_t length) {
+  return j % 32 == 0 && j + kPrefetchAhead < length;
+}
+
 template <std::size_t kRows>
 __attribute__((target("avx2"))) void AddPassAvx2(uint32_t* sums, const WeightedRow* rows, std::size_t length) {
-  constexpr std::size_t kStep = 16;
-  const uint16_t* row[kRows];
-  __m256i evenWeight[kRows];
-  __m256i oddWeight[kRows];
-  for (std::size_t r = 0; r < kRows; ++r) {
-    row[r] = rows[r].row;
-    evenWeight[r] = _mm256_set1_epi32(static_cast<int32_t>(rows[r].weight));
-    oddWeight[r] = _mm256_set1_epi32(static_cast<int32_t>(uint32_t{rows[r].weight} << 16));
-  }
-  const __m256i topBit = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
-  const __m256i shortfall = _mm256_set1_epi32(static_cast<int32_t>(Shortfall<kRows>(rows)));
-  for (std::size_t j = 0; j < length; j += kStep) {
-    // One early load per 64-byte line, every other step.
-    const bool ahead = j % (2 * kStep) == 0 && j + kPrefetchAhead < length;
-    __m256i even = _mm256_setzero_si256();
-    __m256i odd = _mm256_setzero_si256();
-    for (std::size_t r = 0; r < kRows; ++r) {
-      if (ahead) __builtin_prefetch(row[r] + j + kPrefetchAhead);
-      const __m256i counts =
-          _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row[r] + j)), topBit);
-      even = _mm256_add_epi32(even, _mm256_madd_epi16(counts, evenWeight[r]));
-      odd = _mm256_add_epi32(odd, _mm256_madd_epi16(counts, oddWeight[r]));
-    }
-    const __m256i low = _mm256_add_epi32(_mm256_unpacklo_epi32(even, odd), shortfall);
-    const __m256i high = _mm256_add_epi32(_mm256_unpackhi_epi32(even, odd), shortfall);
+  const PassWeights<kRows> weights = WeightsOf<kRows>(rows);
+  for (std::size_t j = 0; j < length; j += 16) {
+    const bool ahead = PrefetchStep(j, length);
     auto* out = reinterpret_cast<__m256i*>(sums + j);
-    _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), _mm256_permute2x128_si256(low, high, 0x20)));
-    _mm256_storeu_si256(out + 1,
-                        _mm256_add_epi32(_mm256_loadu_si256(out + 1), _mm256_permute2x128_si256(low, high, 0x31)));
+    __m256i even = _mm256_loadu_si256(out);
+    __m256i odd = _mm256_loadu_si256(out + 1);
+    for (std::size_t r = 0; r < kRows; ++r) {
+      if (ahead) __builtin_prefetch(rows[r].row + j + kPrefetchAhead);
+      const __m256i counts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r].row + j));
+      even = _mm256_add_epi32(even, _mm256_madd_epi16(counts, weights.even[r]));
+      odd = _mm256_add_epi32(odd, _mm256_madd_epi16(counts, weights.odd[r]));
+    }
+    _mm256_storeu_si256(out, even);
+    _mm256_storeu_si256(out + 1, odd);
+  }
+}
+
+// The same where one instruction multiplies and adds into the sums.
+template <std::size_t kRows>
+__attribute__((target("avx2,avxvnni"))) void AddPassAvxVnni(uint32_t* sums, const WeightedRow* rows,
+                                                             std::size_t length) {
+  const PassWeights<kRows> weights = WeightsOf<kRows>(rows);
+  for (std::size_t j = 0; j < length; j += 16) {
+    const bool ahead = PrefetchStep(j, length);
+    auto* out = reinterpret_cast<__m256i*>(sums + j);
+    __m256i even = _mm256_loadu_si256(out);
+    __m256i odd = _mm256_loadu_si256(out + 1);
+    for (std::size_t r = 0; r < kRows; ++r) {
+      if (ahead) __builtin_prefetch(rows[r].row + j + kPrefetchAhead);
+      const __m256i counts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[r].row + j));
+      even = _mm256_dpwssd_avx_epi32(even, counts, weights.even[r]);
+      odd = _mm256_dpwssd_avx_epi32(odd, counts, weights.odd[r]);
+    }
+    _mm256_storeu_si256(out, even);
+    _mm256_storeu_si256(out + 1, odd);
   }
 }
 
 // The same with 128-bit vectors (every x86-64 processor has them), 8
-// languages a step, where interleaving gives them in order.
+// languages a step: the first or second half of a block's even and odd
+// languages.
 template <std::size_t kRows>
 void AddPassSse2(uint32_t* sums, const WeightedRow* rows, std::size_t length) {
   constexpr std::size_t kStep = 8;
-  const __m128i topBit = _mm_set1_epi16(static_cast<int16_t>(0x8000));
-  const __m128i shortfall = _mm_set1_epi32(static_cast<int32_t>(Shortfall<kRows>(rows)));
   for (std::size_t j = 0; j < length; j += kStep) {
-    __m128i even = _mm_setzero_si128();
-    __m128i odd = _mm_setzero_si128();
+    auto* even = reinterpret_cast<__m128i*>(sums + DenseSumSlot(j));
+    auto* odd = reinterpret_cast<__m128i*>(sums + DenseSumSlot(j + 1));
+    __m128i evenSum = _mm_loadu_si128(even);
+    __m128i oddSum = _mm_loadu_si128(odd);
     for (std::size_t r = 0; r < kRows; ++r) {
-      const __m128i counts = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r].row + j)), topBit);
-      even = _mm_add_epi32(even, _mm_madd_epi16(counts, _mm_set1_epi32(static_cast<int32_t>(rows[r].weight))));
-      odd = _mm_add_epi32(
-          odd, _mm_madd_epi16(counts, _mm_set1_epi32(static_cast<int32_t>(uint32_t{rows[r].weight} << 16))));
+      const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r].row + j));
+      evenSum = _mm_add_epi32(evenSum, _mm_madd_epi16(counts, _mm_set1_epi32(static_cast<int32_t>(rows[r].weight))));
+      oddSum = _mm_add_epi32(
+          oddSum, _mm_madd_epi16(counts, _mm_set1_epi32(static_cast<int32_t>(uint32_t{rows[r].weight} << 16))));
     }
-    auto* out = reinterpret_cast<__m128i*>(sums + j);
-    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_add_epi32(_mm_unpacklo_epi32(even, odd), shortfall)));
-    _mm_storeu_si128(out + 1,
-                     _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_add_epi32(_mm_unpackhi_epi32(even, odd), shortfall)));
+    _mm_storeu_si128(even, evenSum);
+    _mm_storeu_si128(odd, oddSum);
   }
 }
 
@@ -101,7 +118,9 @@ void AddPassSse2(uint32_t* sums, const WeightedRow* rows, std::size_t length) {
 template <std::size_t kRows>
 void AddPassPlain(uint32_t* sums, const WeightedRow* rows, std::size_t length) {
   for (std::size_t r = 0; r < kRows; ++r) {
-    for (std::size_t l = 0; l < length; ++l) sums[l] += uint32_t{rows[r].weight} * rows[r].row[l];
+    for (std::size_t l = 0; l < length; ++l) {
+      sums[DenseSumSlot(l)] += uint32_t{rows[r].weight} * FlipDenseCount(rows[r].row[l]);
+    }
   }
 }
 
@@ -109,6 +128,9 @@ template <std::size_t kRows>
 void AddPass(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, std::size_t length) {
   switch (kernel) {
 #ifdef CORVALA_DENSE_ROWS_X86
+    case DenseRowsKernel::kAvxVnni:
+      AddPassAvxVnni<kRows>(sums, rows, length);
+      return;
     case DenseRowsKernel::kAvx2:
       AddPassAvx2<kRows>(sums, rows, length);
       return;
@@ -141,7 +163,15 @@ void AddPassOf(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, 
 DenseRowsKernel WidestKernel() {
 #ifdef CORVALA_DENSE_ROWS_X86
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? DenseRowsKernel::kAvx2 : DenseRowsKernel::kSse2;
+  if (!__builtin_cpu_supports("avx2")) return DenseRowsKernel::kSse2;
+  // AVX-VNNI is bit 4 of EAX in CPUID leaf 7, subleaf 1 (the compiler's
+  // own test does not know it in every version); its state is AVX2's.
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  const bool vnni = __get_cpuid_count(7, 1, &eax, &ebx, &ecx, &edx) && (eax & (1u << 4)) != 0;
+  return vnni ? DenseRowsKernel::kAvxVnni : DenseRowsKernel::kAvx2;
 #else
   return DenseRowsKernel::kPlain;
 #endif
@@ -154,16 +184,23 @@ const DenseRowsKernel kWidestKernel = WidestKernel();
 std::vector<DenseRowsKernel> RunnableDenseRowsKernels() {
   std::vector<DenseRowsKernel> kernels{DenseRowsKernel::kPlain};
   if (kWidestKernel != DenseRowsKernel::kPlain) kernels.push_back(DenseRowsKernel::kSse2);
-  if (kWidestKernel == DenseRowsKernel::kAvx2) kernels.push_back(DenseRowsKernel::kAvx2);
+  if (kWidestKernel == DenseRowsKernel::kAvx2 || kWidestKernel == DenseRowsKernel::kAvxVnni) {
+    kernels.push_back(DenseRowsKernel::kAvx2);
+  }
+  if (kWidestKernel == DenseRowsKernel::kAvxVnni) kernels.push_back(DenseRowsKernel::kAvxVnni);
   return kernels;
 }
 
-void AddRows(uint32_t* sums, const WeightedRow* rows, std::size_t count, std::size_t length) {
-  AddRowsWith(kWidestKernel, sums, rows, count, length);
+uint32_t AddRows(uint32_t* sums, const WeightedRow* rows, std::size_t count, std::size_t length) {
+  return AddRowsWith(kWidestKernel, sums, rows, count, length);
 }
 
-void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, std::size_t count,
-                 std::size_t length) {
+uint32_t AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, std::size_t count,
+                     std::size_t length) {
+  // The vector kernels take each count less 32768: each product lacks 32768
+  // times its weight.
+  const unsigned lackShift = kernel == DenseRowsKernel::kPlain ? 32 : 15;
+  uint64_t lacking = 0;
   WeightedRow pass[kRowsPerPass];
   std::size_t filled = 0;
   for (std::size_t r = 0; r < count; ++r) {
@@ -172,6 +209,7 @@ void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows
     for (uint32_t rest = rows[r].weight; rest != 0;) {
       const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(rest, kLargestWeight));
       pass[filled++] = {rows[r].row, part};
+      lacking += (uint64_t{part} << lackShift);
       rest -= part;
       if (filled == kRowsPerPass) {
         AddPassOf(kernel, sums, pass, filled, length);
@@ -180,6 +218,7 @@ void AddRowsWith(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows
     }
   }
   if (filled != 0) AddPassOf(kernel, sums, pass, filled, length);
+  return static_cast<uint32_t>(lacking);
 }
 
 }  // namespace corvala

@@ -145,11 +145,11 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       if ((last - i) * kDenseShare >= languageCount) {
         bucket.ref = kDenseRef | static_cast<uint32_t>(rowMax_.size());
         const std::size_t begin = rows_.size();
-        rows_.resize(begin + rowLength_, 0);
+        rows_.resize(begin + rowLength_, FlipDenseCount(0));
         uint16_t largest = 0;
         for (; i < last; ++i) {
           const uint16_t count = entries[i].count;
-          rows_[begin + entries[i].language] = count;
+          rows_[begin + entries[i].language] = FlipDenseCount(count);
           largest = std::max(largest, count);
         }
         rowMax_.push_back(largest);
@@ -165,7 +165,7 @@ bool LanguageIndex::Build(const LangIDHashTableT* languages) noexcept {
       while (buckets_[b].hash != 0) b = (b + 1) & (capacity - 1);
       buckets_[b] = bucket;
     }
-    dots_.assign(languageCount, 0);
+    dots_.assign(rowLength_, 0);
     denseSums_.assign(rowLength_, 0);
     return true;
   } catch (const std::bad_alloc&) {
@@ -243,22 +243,24 @@ void LanguageIndex::AddDenseRows(const DenseHit* hits, std::size_t count) {
     const uint64_t addition = uint64_t{hits[i].weight} * rowMax_[hits[i].row];
     if (denseBound_ + addition > UINT32_MAX) {
       // The rows gathered so far fit; then the sums go into the dot products.
-      AddRows(denseSums_.data(), rows, gathered, rowLength_);
+      denseLacking_ += AddRows(denseSums_.data(), rows, gathered, rowLength_);
       gathered = 0;
       FlushDenseSums();
     }
     denseBound_ += addition;
     rows[gathered++] = {&rows_[std::size_t{hits[i].row} * rowLength_], hits[i].weight};
   }
-  AddRows(denseSums_.data(), rows, gathered, rowLength_);
+  denseLacking_ += AddRows(denseSums_.data(), rows, gathered, rowLength_);
 }
 
 void LanguageIndex::FlushDenseSums() {
-  for (std::size_t l = 0; l < dots_.size(); ++l) {
-    dots_[l] += denseSums_[l];
-    denseSums_[l] = 0;
+  // dots_ has room for every sum, the padding's included.
+  for (std::size_t l = 0; l < rowLength_; ++l) {
+    dots_[l] += static_cast<uint32_t>(denseSums_[DenseSumSlot(l)] + denseLacking_);
   }
+  std::fill(denseSums_.begin(), denseSums_.end(), 0);
   denseBound_ = 0;
+  denseLacking_ = 0;
 }
 
 void LanguageIndex::Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const {

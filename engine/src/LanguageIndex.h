@@ -69,8 +69,8 @@ private:
   const Bucket* Find(uint32_t hash) const;
   // The bucket where a lookup of `hash` starts (to ask for it early).
   const Bucket* HomeBucket(uint32_t hash) const;
-  // Where a found bucket's counts are: a dense row of rowLength_ counts, or
-  // `postingCount` postings.
+  // Where a found bucket's counts are: a dense row of rowLength_ counts (as
+  // FlipDenseCount leaves them, DenseRows.h), or `postingCount` postings.
   struct Counts {
     const uint16_t* row;
     const Posting* postings;
@@ -85,19 +85,21 @@ private:
 
   std::vector<Language> languages_;
   std::vector<Posting> postings_;
-  std::vector<uint16_t> rows_;    // dense rows, rowLength_ counts each
+  std::vector<uint16_t> rows_;    // dense rows, rowLength_ counts each, as FlipDenseCount leaves them
   std::vector<uint16_t> rowMax_;  // each dense row's largest count
   std::size_t rowLength_ = 0;     // languages_.size(), padded with zero counts
   std::vector<Bucket> buckets_;   // open addressing, a power of two
   unsigned bucketShift_ = 32;     // a hash's bucket is the top bits of its spread
-  std::vector<int64_t> dots_;
+  std::vector<int64_t> dots_;  // rowLength_ of them
   // Per language: 1 / sqrt(norm), or infinity where the norm is not a
   // positive finite number (such a language always takes the exact score).
   std::vector<double> inverseRoots_;
-  // Dense rows add into these (rowLength_ of them); they go into dots_
-  // before any sum could pass 32 bits, judged by the largest amount each row
-  // adds (its largest count times the document's count).
+  // Dense rows add into these (rowLength_ of them, in the kernels' order,
+  // each short of denseLacking_ modulo 2^32: DenseRows.h); they go into
+  // dots_ before any sum could pass 32 bits, judged by the largest amount
+  // each row adds (its largest count times the document's count).
   std::vector<uint32_t> denseSums_;
+  uint32_t denseLacking_ = 0;
   uint64_t denseBound_ = 0;
   void FlushDenseSums();
   // Adds the batch's dense rows.

@@ -9,6 +9,7 @@
 #include <immintrin.h>
 #endif
 
+#include "DenseRows.h"
 #include "DocumentAnalysis.h"
 #include "LanguageIdentifier.h"
 
@@ -59,9 +60,9 @@ inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32
   if (source.row != nullptr) {
     const uint16_t* __restrict row = source.row;
     if (count == 1) {
-      for (std::size_t l = 0; l < lanes; ++l) sums[l] += row[l];
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += FlipDenseCount(row[l]);
     } else {
-      for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * row[l];
+      for (std::size_t l = 0; l < lanes; ++l) sums[l] += count * FlipDenseCount(row[l]);
     }
     return;
   }
@@ -112,9 +113,10 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight counts widened to 32 bits.
+// Eight counts of a dense row, as the row keeps them, widened to 32 bits.
 __attribute__((target("avx2"))) inline __m256i Widened(const uint16_t* counts) {
-  return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts)));
+  const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
+  return _mm256_cvtepu16_epi32(_mm_xor_si128(kept, _mm_set1_epi16(static_cast<int16_t>(FlipDenseCount(0)))));
 }
 
 // Adds dense rows, `ones` each once and `weighted` each times its weight,
@@ -251,8 +253,8 @@ void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
     for (const uint16_t position : *among) {
       if (position >= languages) continue;
       uint32_t sum = sums[position];
-      for (std::size_t r = 0; r < oneCount; ++r) sum += ones_[r][position];
-      for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * weighted_[r][position];
+      for (std::size_t r = 0; r < oneCount; ++r) sum += FlipDenseCount(ones_[r][position]);
+      for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * FlipDenseCount(weighted_[r][position]);
       sums[position] = sum;
     }
   } else {

@@ -3,8 +3,10 @@
 // kernels' look-ahead and a row of a single vector step, and counts and
 // weights on both sides of the signed 16-bit limit that the kernels' multiply
 // takes (weights above it are split), up to a row that alone brings a sum to
-// within a product of 2^32. AddRows picks the widest kernel, so on a
-// processor with AVX2 the SSE2 kernel runs only here.
+// within a product of 2^32. Each kernel's sums are read back as the index
+// reads them: in the kernels' order, plus the amount the kernel returns.
+// AddRows picks the widest kernel, so on a processor with AVX2 the SSE2
+// kernel (and without AVX-VNNI the AVX2 one) runs only here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,6 +35,8 @@ std::string KernelName(DenseRowsKernel kernel) {
       return "SSE2";
     case DenseRowsKernel::kAvx2:
       return "AVX2";
+    case DenseRowsKernel::kAvxVnni:
+      return "AVX-VNNI";
   }
   return "unknown";
 }
@@ -52,6 +56,7 @@ TEST(DenseRows, EveryKernelAddsWhatOneProductAtATimeAdds) {
       SCOPED_TRACE(KernelName(kernel) + ": " + c.name);
       std::mt19937 random(static_cast<uint32_t>(c.rowCount * 131 + c.length));
       std::vector<std::vector<uint16_t>> counts(c.rowCount, std::vector<uint16_t>(c.length));
+      std::vector<std::vector<uint16_t>> kept(c.rowCount);  // as a row keeps its counts
       std::vector<WeightedRow> rows;
       std::uniform_int_distribution<uint32_t> count(0, c.largestCount);
       for (std::size_t r = 0; r < c.rowCount; ++r) {
@@ -62,15 +67,18 @@ TEST(DenseRows, EveryKernelAddsWhatOneProductAtATimeAdds) {
         // The others small enough that every sum stays below 2^32, as the
         // index keeps it.
         const uint16_t weight = r == 0 ? c.largestWeight : static_cast<uint16_t>(1 + random() % 100);
-        rows.push_back({counts[r].data(), weight});
+        for (const uint16_t value : counts[r]) kept[r].push_back(FlipDenseCount(value));
+        rows.push_back({kept[r].data(), weight});
       }
       std::vector<uint32_t> expected(c.length, 7);
-      for (const WeightedRow& row : rows) {
-        for (std::size_t l = 0; l < c.length; ++l) expected[l] += uint32_t{row.weight} * row.row[l];
+      for (std::size_t r = 0; r < c.rowCount; ++r) {
+        for (std::size_t l = 0; l < c.length; ++l) expected[l] += uint32_t{rows[r].weight} * counts[r][l];
       }
       std::vector<uint32_t> sums(c.length, 7);
-      AddRowsWith(kernel, sums.data(), rows.data(), rows.size(), c.length);
-      EXPECT_EQ(expected, sums);
+      const uint32_t lacking = AddRowsWith(kernel, sums.data(), rows.data(), rows.size(), c.length);
+      std::vector<uint32_t> added(c.length);
+      for (std::size_t l = 0; l < c.length; ++l) added[l] = sums[DenseSumSlot(l)] + lacking;
+      EXPECT_EQ(expected, added);
     }
   }
 }
