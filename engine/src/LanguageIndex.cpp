@@ -215,9 +215,16 @@ void LanguageIndex::AccumulateBatch(const NgramEntry* const* slots, std::size_t 
     const Bucket* bucket = Find(hashes[i]);
     if (bucket == nullptr) continue;
     const uint32_t ref = bucket->ref;
-    __builtin_prefetch((ref & kDenseRef) != 0
-                           ? static_cast<const void*>(&rows_[std::size_t{ref & ~kDenseRef} * rowLength_])
-                           : static_cast<const void*>(&postings_[ref]));
+    if ((ref & kDenseRef) != 0) {
+      __builtin_prefetch(&rows_[std::size_t{ref & ~kDenseRef} * rowLength_]);
+    } else {
+      // A list's header and the next cache line: with many languages a
+      // list is often longer than one line, and its length is in the
+      // header, which has not come yet.
+      const char* const header = reinterpret_cast<const char*>(&postings_[ref]);
+      __builtin_prefetch(header);
+      __builtin_prefetch(header + 64);
+    }
     counts[matched] = counts[i];
     refs[matched++] = ref;
   }
