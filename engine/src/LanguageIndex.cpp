@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "DenseRows.h"
 #include "DocumentAnalysis.h"
 
@@ -24,7 +28,8 @@ struct Entry {
 // last byte's alone).
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
 
-// Languages whose score estimates are formed together, on the stack.
+// Languages whose score estimates are formed together, on the stack, and
+// compared into the bits of one word.
 constexpr std::size_t kEstimateBlock = 64;
 
 // Lookups handled together: enough to keep many memory loads in flight, few
@@ -63,6 +68,67 @@ void SortByHash(std::vector<Entry>& entries) {
     for (const Entry& entry : entries) sorted[starts[(entry.hash >> shift) & (kDigits - 1)]++] = entry;
     entries.swap(sorted);
   }
+}
+
+// The languages of a block (at most 64, from `dots`) worth an exact score
+// against `lowest`: a bit for each whose estimate, dot * inverseRoot *
+// factor, is not below it and whose dot product is not 0. The estimates go
+// into `estimates`, each the same double as the plain loop forms.
+static_assert(kEstimateBlock <= 64);
+
+uint64_t WorthScoringPlain(const int64_t* dots, const double* inverseRoots, double factor, float lowest,
+                           std::size_t count, double* estimates) {
+  for (std::size_t l = 0; l < count; ++l) estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * factor;
+  uint64_t worth = 0;
+  for (std::size_t l = 0; l < count; ++l) {
+    if (!(estimates[l] < static_cast<double>(lowest)) && dots[l] != 0) worth |= uint64_t{1} << l;
+  }
+  return worth;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same four languages a step. A dot product below 2^52 converts to a
+// double exactly by its bits (the processor has no instruction for it
+// before AVX-512); a larger one, beyond any real document, the plain way.
+__attribute__((target("avx2"))) uint64_t WorthScoringAvx2(const int64_t* dots, const double* inverseRoots,
+                                                          double factor, float lowest, std::size_t count,
+                                                          double* estimates) {
+  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
+  const __m256i highBits = _mm256_set1_epi64x(static_cast<int64_t>(0xFFF0000000000000));
+  const __m256d factors = _mm256_set1_pd(factor);
+  const __m256d lowests = _mm256_set1_pd(static_cast<double>(lowest));
+  uint64_t worth = 0;
+  std::size_t l = 0;
+  for (; l + 4 <= count; l += 4) {
+    const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
+    const __m256d value =
+        _mm256_testz_si256(dot, highBits)
+            ? _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), _mm256_castsi256_pd(magicBits))
+            : _mm256_setr_pd(static_cast<double>(dots[l]), static_cast<double>(dots[l + 1]),
+                             static_cast<double>(dots[l + 2]), static_cast<double>(dots[l + 3]));
+    const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
+    _mm256_storeu_pd(estimates + l, estimate);
+    const __m256d reaching = _mm256_cmp_pd(estimate, lowests, _CMP_NLT_UQ);
+    const __m256d zero = _mm256_castsi256_pd(_mm256_cmpeq_epi64(dot, _mm256_setzero_si256()));
+    worth |= uint64_t(static_cast<unsigned>(_mm256_movemask_pd(_mm256_andnot_pd(zero, reaching)))) << l;
+  }
+  if (l == count) return worth;
+  return worth | WorthScoringPlain(dots + l, inverseRoots + l, factor, lowest, count - l, estimates + l) << l;
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+const bool kHasAvx2 = HasAvx2();
+#endif
+
+uint64_t WorthScoring(const int64_t* dots, const double* inverseRoots, double factor, float lowest,
+                      std::size_t count, double* estimates) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return WorthScoringAvx2(dots, inverseRoots, factor, lowest, count, estimates);
+#endif
+  return WorthScoringPlain(dots, inverseRoots, factor, lowest, count, estimates);
 }
 
 }  // namespace
@@ -304,8 +370,9 @@ void LanguageIndex::Offer(LanguageIDListT& list, float documentNorm, const int64
     // float and the lowest score is a float. A document norm that is not a
     // positive finite number gives an infinite estimate: every score is
     // then exact.
-    // The estimates are formed a block of languages at a time, in a loop
-    // without branches; the loop that offers then mostly only compares.
+    // The estimates are formed and compared a block of languages at a time,
+    // without branches; the loop that offers then visits only those that
+    // reach the lowest score.
     const double documentFactor = InverseRoot(documentNorm) * kEstimateMargin;
     const std::size_t count = languages_.size();
     const double* const inverseRoots = inverseRoots_.data();
@@ -313,11 +380,14 @@ void LanguageIndex::Offer(LanguageIDListT& list, float documentNorm, const int64
     float lowest = lowestHeld();
     for (std::size_t block = first; block < count; block += kEstimateBlock) {
       const std::size_t blockEnd = std::min(count, block + kEstimateBlock);
-      for (std::size_t l = block; l < blockEnd; ++l) {
-        estimates[l - block] = static_cast<double>(dots[l]) * inverseRoots[l] * documentFactor;
-      }
-      for (std::size_t l = block; l < blockEnd; ++l) {
-        if (estimates[l - block] < static_cast<double>(lowest) || dots[l] == 0) continue;
+      // Worth scoring against the lowest score when the block starts; the
+      // lowest only rises, so each is checked again against the lowest of
+      // its turn.
+      for (uint64_t worth = WorthScoring(dots + block, inverseRoots + block, documentFactor, lowest,
+                                         blockEnd - block, estimates);
+           worth != 0; worth &= worth - 1) {
+        const std::size_t l = block + static_cast<std::size_t>(__builtin_ctzll(worth));
+        if (estimates[l - block] < static_cast<double>(lowest)) continue;
         const float score = CosineScore(dots[l], documentNorm, languages_[l].norm);
         if (lowest >= score) continue;  // as AddCandidate decides
         // The first entry holding the lowest score gives way (none does when
