@@ -113,26 +113,32 @@ void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std:
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight counts of a dense row, as the row keeps them, widened to 32 bits.
+// Eight counts of a dense row widened to 32 bits, each less 32768: a row
+// keeps its counts with the top bit flipped (DenseRows.h), which read as
+// signed values are the counts less 32768.
 __attribute__((target("avx2"))) inline __m256i Widened(const uint16_t* counts) {
-  const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
-  return _mm256_cvtepu16_epi32(_mm_xor_si128(kept, _mm_set1_epi16(static_cast<int16_t>(FlipDenseCount(0)))));
+  return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts)));
 }
 
 // Adds dense rows, `ones` each once and `weighted` each times its weight,
 // into the sums: a block of languages at a time, whose sums stay in
 // registers while every row is added, so that a row costs the loads of its
-// counts and no loads or stores of sums. The caller keeps every sum below
-// 2^32. Rows are a multiple of 8 counts long (the index pads them to 16).
+// counts and no loads or stores of sums. Each block's sums start at what
+// the counts read less 32768 leave out (modulo 2^32, as the sums wrap).
+// The caller keeps every sum below 2^32. Rows are a multiple of 8 counts
+// long (the index pads them to 16).
 __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const uint16_t* const* ones,
                                                        std::size_t oneCount, const uint16_t* const* weighted,
                                                        const uint32_t* weights, std::size_t weightedCount,
                                                        std::size_t lanes) {
+  uint32_t lacking = static_cast<uint32_t>(oneCount);
+  for (std::size_t r = 0; r < weightedCount; ++r) lacking += weights[r];
+  const __m256i start = _mm256_set1_epi32(static_cast<int32_t>(lacking << 15));
   constexpr std::size_t kVectors = 8;  // of 8 sums: 64 languages a block
   std::size_t j = 0;
   for (; j + kVectors * 8 <= lanes; j += kVectors * 8) {
     __m256i block[kVectors];
-    for (__m256i& sum : block) sum = _mm256_setzero_si256();
+    for (__m256i& sum : block) sum = start;
     for (std::size_t r = 0; r < oneCount; ++r) {
       const uint16_t* const row = ones[r] + j;
       for (std::size_t v = 0; v < kVectors; ++v) block[v] = _mm256_add_epi32(block[v], Widened(row + 8 * v));
@@ -150,7 +156,7 @@ __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const u
     }
   }
   for (; j < lanes; j += 8) {  // the last languages, fewer than a block
-    __m256i sum = _mm256_setzero_si256();
+    __m256i sum = start;
     for (std::size_t r = 0; r < oneCount; ++r) sum = _mm256_add_epi32(sum, Widened(ones[r] + j));
     for (std::size_t r = 0; r < weightedCount; ++r) {
       sum = _mm256_add_epi32(
