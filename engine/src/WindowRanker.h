@@ -63,7 +63,8 @@ public:
   std::size_t Languages() const { return index_ != nullptr ? index_->languages_.size() : 0; }
 
   // What the index holds for one trigram: a dense row of counts, one per
-  // language, or a list of postings (none when no language holds it).
+  // language (each with its top bit flipped, DenseRows.h), or a list of
+  // postings (none when no language holds it).
   struct Source {
     const uint16_t* row;
     const LanguageIndex::Posting* postings;
