@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HugePageAllocator.h"
 #include "NgramTable.h"
 #include "corvala/langid.h"
 
@@ -84,11 +85,14 @@ private:
   void Offer(LanguageIDListT& list, float documentNorm, const int64_t* dots) const;
 
   std::vector<Language> languages_;
-  std::vector<Posting> postings_;
-  std::vector<uint16_t> rows_;    // dense rows, rowLength_ counts each, as FlipDenseCount leaves them
+  // The three arrays that a ranking reads all over, in huge pages where
+  // they are large enough (HugePageAllocator.h).
+  std::vector<Posting, HugePageAllocator<Posting>> postings_;
+  // Dense rows, rowLength_ counts each, as FlipDenseCount leaves them.
+  std::vector<uint16_t, HugePageAllocator<uint16_t>> rows_;
+  std::vector<Bucket, HugePageAllocator<Bucket>> buckets_;  // open addressing, a power of two
   std::vector<uint16_t> rowMax_;  // each dense row's largest count
   std::size_t rowLength_ = 0;     // languages_.size(), padded with zero counts
-  std::vector<Bucket> buckets_;   // open addressing, a power of two
   unsigned bucketShift_ = 32;     // a hash's bucket is the top bits of its spread
   std::vector<int64_t> dots_;  // rowLength_ of them
   // Per language: 1 / sqrt(norm), or infinity where the norm is not a
