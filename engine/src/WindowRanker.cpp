@@ -70,6 +70,14 @@ inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32
   }
 }
 
+// Functions compiled twice on x86-64, the AVX2 build chosen when the
+// processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define CLONED_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define CLONED_FOR_AVX2
+#endif
+
 // Moves the sums into the dot products.
 inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
   for (std::size_t l = 0; l < lanes; ++l) {
@@ -78,12 +86,17 @@ inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size
   }
 }
 
+// The sums as the dot products, the sums left at 0.
+CLONED_FOR_AVX2 void Store(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
+  for (std::size_t l = 0; l < lanes; ++l) {
+    dots[l] = sums[l];
+    sums[l] = 0;
+  }
+}
+
 // The counted trigrams (their counts left at 0) into the dot products, the
 // sums moved into them before any could pass 32 bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
+CLONED_FOR_AVX2 void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
                 uint32_t* counts, uint32_t* sums, int64_t* dots, std::size_t lanes) {
   uint64_t bound = 0;  // the most that any sum can hold
   for (std::size_t t = 0; t < touchedCount; ++t) {
@@ -103,10 +116,7 @@ void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, st
 
 // Each of `count` trigrams once into the sums (at most kTrigramsIn32Bits of
 // them onto sums at 0).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
+CLONED_FOR_AVX2 void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
              std::size_t lanes) {
   for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
@@ -157,6 +167,24 @@ __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const u
     auto* out = reinterpret_cast<__m256i*>(sums + j);
     _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), sum));
   }
+}
+
+// Each of `count` trigrams once into the sums, as AddEach adds them: their
+// dense rows gathered into `rows` (room for `count`) and added a block of
+// languages at a time, their postings one by one.
+__attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Source* sources,
+                                                        const uint32_t* trigrams, std::size_t count,
+                                                        const uint16_t** rows, uint32_t* sums, std::size_t lanes) {
+  std::size_t rowCount = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WindowRanker::Source& source = sources[trigrams[i]];
+    if (source.row != nullptr) {
+      rows[rowCount++] = source.row;
+      continue;
+    }
+    for (uint32_t p = 0; p < source.postingCount; ++p) sums[source.postings[p].language] += source.postings[p].count;
+  }
+  AddRowsInBlocksAvx2(sums, rows, rowCount, nullptr, nullptr, 0, lanes);
 }
 
 // The languages 0 to count - 1 whose estimates, dots[l] * inverseRoots[l] *
@@ -212,6 +240,7 @@ void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* 
 #endif
   static_cast<void>(trigrams);
   static_cast<void>(among);
+  std::fill(dots_.begin(), dots_.end(), 0);
   AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
              sums_.size());
 }
@@ -246,20 +275,22 @@ void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
     AddSource(*lists_[i], weights_[weights_.size() / 2 + i], sums, sums_.size());
   }
   if (among != nullptr && among->size() <= kFewLanguages) {
-    // Only the languages weighed: a few counts of each row.
+    // Only the languages weighed: a few counts of each row, and only their
+    // dot products set.
     const std::size_t languages = index_->languages_.size();
     for (const uint16_t position : *among) {
       if (position >= languages) continue;
       uint32_t sum = sums[position];
       for (std::size_t r = 0; r < oneCount; ++r) sum += ones_[r][position];
       for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * weighted_[r][position];
-      sums[position] = sum;
+      dots_[position] = sum;
     }
-  } else {
-    AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
-                        sums_.size());
+    std::fill(sums_.begin(), sums_.end(), 0);
+    return;
   }
-  Flush(sums, dots_.data(), sums_.size());
+  AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
+                      sums_.size());
+  Store(sums, dots_.data(), sums_.size());
 }
 #endif
 
@@ -379,11 +410,11 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
 std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, bool keep) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
-  std::fill(dots_.begin(), dots_.end(), 0);
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
                                           [](const Kept& kept, std::size_t at) { return kept.begin < at; });
   if (firstKept != kept_.end() && firstKept->end <= end) {
     for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
+    std::fill(dots_.begin(), dots_.end(), 0);
     AddWithKept(begin, end);
   } else {
     AddWindow(to - begin);
@@ -402,8 +433,11 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
                                  Best& best) noexcept {
   // Languages past the index end the list.
   const std::size_t languages = index_->languages_.size();
-  const std::size_t offered = static_cast<std::size_t>(
-      std::find_if(positions, positions + count, [languages](uint16_t p) { return p >= languages; }) - positions);
+  const std::size_t offered =
+      among ? static_cast<std::size_t>(
+                  std::find_if(positions, positions + count, [languages](uint16_t p) { return p >= languages; }) -
+                  positions)
+            : count;
   if (offered <= kFewLanguages || !finiteNorms_ || !(norm > 0.0f) || !std::isfinite(norm)) {
     return Offer(norm, positions, offered, best);
   }
@@ -585,10 +619,20 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
     }
     bound += amount;
   };
+  // With AVX2 a part's rows are gathered into ones_, which holds as many
+  // as the text has distinct trigrams.
+  const std::size_t part = kHasAvx2 ? std::min(kTrigramsIn32Bits, std::max<std::size_t>(ones_.size() - 1, 1))
+                                    : kTrigramsIn32Bits;
   const auto addEach = [&](std::size_t from, std::size_t until) {
-    for (std::size_t at = from; at < until; at += kTrigramsIn32Bits) {
-      const std::size_t count = std::min(kTrigramsIn32Bits, until - at);
+    for (std::size_t at = from; at < until; at += part) {
+      const std::size_t count = std::min(part, until - at);
       room(uint64_t{count} * kMaxCount);
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (kHasAvx2) {
+        AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + at, count, ones_.data(), sums_.data(), lanes);
+        continue;
+      }
+#endif
       AddEach(sources_.data(), trigramAt_.data() + at, count, sums_.data(), lanes);
     }
   };
@@ -612,7 +656,6 @@ std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const st
                                     Best& best) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
-  std::fill(dots_.begin(), dots_.end(), 0);
   AddWindow(to - begin, &positions);
   return Choose(norm, positions.data(), positions.size(), true, best);
 }

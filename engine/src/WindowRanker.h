@@ -76,8 +76,8 @@ private:
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
   // The dot products of the counted trigrams (`trigrams` of them, counts_
-  // left at 0) into dots_: of every language, or at least of those at the
-  // positions `among` (the others may then be left short).
+  // left at 0) as dots_: of every language, or at least of those at the
+  // positions `among` (the others may then hold anything).
   void AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among = nullptr) noexcept;
   // The same for a window whose sums cannot pass 32 bits, with AVX2.
   void AddGathered(const std::vector<uint16_t>* among) noexcept;
