@@ -220,6 +220,23 @@ __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, co
   return found;
 }
 
+// Every estimate dots[l] * inverseRoots[l] * factor of languages 0 to
+// count - 1 into `estimates`, each dot product below 2^52, as ReachingAvx2
+// forms them.
+__attribute__((target("avx2"))) void EstimatesAvx2(const int64_t* dots, const double* inverseRoots, double factor,
+                                                  std::size_t count, double* estimates) {
+  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
+  const __m256d magic = _mm256_castsi256_pd(magicBits);
+  const __m256d factors = _mm256_set1_pd(factor);
+  std::size_t l = 0;
+  for (; l + 4 <= count; l += 4) {
+    const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
+    const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
+    _mm256_storeu_pd(estimates + l, _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors));
+  }
+  for (; l < count; ++l) estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * factor;
+}
+
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -364,6 +381,7 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());
+    estimates_.resize(index_->languages_.size());
     for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
     hints_ = 0;
     // A window's dot product is at most its trigrams times the largest count.
@@ -504,15 +522,27 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   bool found = false;
   for (std::size_t h = 0; h < hints_ && !among && !found; ++h) found = contend(lowestOf(hint_[h]));
   if (!found) {
+    // The estimates of the languages offered, in their order.
+    const double* estimates = nullptr;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && !among && smallDots_) {
+      EstimatesAvx2(dots, inverseRoots, documentFactor, offered, estimates_.data());
+      estimates = estimates_.data();
+    }
+#endif
+    if (estimates == nullptr) {
+      for (std::size_t i = 0; i < offered; ++i) estimates_[i] = estimate(positions[i]);
+      estimates = estimates_.data();
+    }
     uint16_t leaders[LI_MAX_RESULTS];
     double leading[LI_MAX_RESULTS];
     for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) {
       leaders[i] = positions[i];
-      leading[i] = estimate(positions[i]);
+      leading[i] = estimates[i];
     }
     std::size_t last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
     for (std::size_t i = LI_MAX_RESULTS; i < offered; ++i) {
-      const double value = estimate(positions[i]);
+      const double value = estimates[i];
       if (value <= leading[last]) continue;
       leading[last] = value;
       leaders[last] = positions[i];

@@ -124,6 +124,7 @@ private:
   std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
   std::vector<int64_t> dots_;      // as many; the languages' first
   std::vector<uint16_t> everyPosition_;  // 0 to the number of languages - 1
+  std::vector<double> estimates_;        // as many: a window's score estimates
   // Whether every language's norm is a positive finite number, as the
   // estimates of scores need.
   bool finiteNorms_ = false;
