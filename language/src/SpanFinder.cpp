@@ -16,6 +16,51 @@ constexpr LanguageKey kNoLanguage = UINT32_MAX;
 // of text.
 constexpr std::size_t kCellsPerBlock = 8192;
 
+// The first position of the largest of `values`, as std::max_element finds
+// it, in four chains of comparisons: one chain waits for each comparison in
+// turn. Where a value is not a number the chains could differ from one
+// pass, and std::max_element decides.
+uint32_t Leader(const std::vector<double>& values) {
+  constexpr uint32_t kChains = 4;
+  const auto count = static_cast<uint32_t>(values.size());
+  if (count < 2 * kChains) {
+    return static_cast<uint32_t>(std::max_element(values.begin(), values.end()) - values.begin());
+  }
+  double best[kChains];
+  uint32_t at[kChains];
+  bool numbers = true;
+  for (uint32_t j = 0; j < kChains; ++j) {
+    best[j] = values[j];
+    at[j] = j;
+    numbers = numbers && values[j] == values[j];
+  }
+  uint32_t i = kChains;
+  for (; i + kChains <= count; i += kChains) {
+    for (uint32_t j = 0; j < kChains; ++j) {
+      const double value = values[i + j];
+      numbers = numbers && value == value;
+      if (best[j] < value) {
+        best[j] = value;
+        at[j] = i + j;
+      }
+    }
+  }
+  for (; i < count; ++i) {
+    const double value = values[i];
+    numbers = numbers && value == value;
+    if (best[0] < value) {
+      best[0] = value;
+      at[0] = i;
+    }
+  }
+  if (!numbers) return static_cast<uint32_t>(std::max_element(values.begin(), values.end()) - values.begin());
+  uint32_t leader = 0;
+  for (uint32_t j = 1; j < kChains; ++j) {
+    if (best[leader] < best[j] || (best[leader] == best[j] && at[j] < at[leader])) leader = j;
+  }
+  return at[leader];
+}
+
 // Labels each cell with a language: the labelling with the most evidence,
 // less `switchCost` for every change of language between neighbours. A
 // cell's evidence for a language is its score relative to the cell's best,
@@ -55,13 +100,25 @@ std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::
       }
     }
     previous.swap(total);  // every total is written below
-    const std::size_t leader =
-        static_cast<std::size_t>(std::max_element(previous.begin(), previous.end()) - previous.begin());
-    for (std::size_t l = 0; l < k; ++l) {
-      std::size_t came = l;
-      if (c > 0 && previous[leader] - options.switchCost > previous[l]) came = leader;
-      total[l] = (c > 0 ? previous[came] - (came != l ? options.switchCost : 0.0) : 0.0) + evidence[l];
-      from[c * k + l] = static_cast<uint32_t>(came);
+    uint32_t* const cameFrom = from.data() + c * k;
+    if (c == 0) {
+      for (std::size_t l = 0; l < k; ++l) {
+        total[l] = 0.0 + evidence[l];
+        cameFrom[l] = static_cast<uint32_t>(l);
+      }
+      continue;
+    }
+    // Each label goes on from itself, or switches from the leading label
+    // where that pays more: a loop without branches, in vectors.
+    const uint32_t leader = Leader(previous);
+    const double switched = previous[leader] - options.switchCost;
+    const double* const before = previous.data();
+    const double* const gained = evidence.data();
+    double* const after = total.data();
+    for (uint32_t l = 0; l < k; ++l) {
+      const bool switches = switched > before[l] && l != leader;
+      after[l] = (switches ? switched : before[l]) + gained[l];
+      cameFrom[l] = switches ? leader : l;
     }
   }
   std::vector<LanguageKey> labels(cells.size());
