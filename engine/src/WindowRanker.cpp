@@ -327,27 +327,41 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     unsigned bits = 6;
     while (bits < kFirstSlotBits && (std::size_t{5} << bits) < 8 * starts) ++bits;
     std::vector<uint64_t>& slots = slots_;
-    slots.assign(std::size_t{1} << bits, 0);  // hash 0: empty (no trigram hashes to 0)
-    const auto place = [&slots, &bits](uint32_t hash) {
-      const std::size_t mask = slots.size() - 1;
-      std::size_t s = Spread(hash) >> (32 - bits);
-      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & mask;
+    // The loop works on plain pointers and numbers, held in registers (its
+    // 32-bit stores could otherwise alias them).
+    uint64_t* table = nullptr;
+    std::size_t mask = 0;
+    unsigned shift = 0;
+    std::size_t limit = 0;  // distinct trigrams that the table holds before it grows
+    const auto size = [&](unsigned slotBits) {
+      slots.assign(std::size_t{1} << slotBits, 0);  // hash 0: empty (no trigram hashes to 0)
+      table = slots.data();
+      mask = slots.size() - 1;
+      shift = 32 - slotBits;
+      limit = 5 * slots.size() / 8;
+    };
+    const auto place = [&](uint32_t hash) {
+      std::size_t s = Spread(hash) >> shift;
+      while (static_cast<uint32_t>(table[s]) != hash && table[s] != 0) s = (s + 1) & mask;
       return s;
     };
+    size(bits);
+    uint32_t* const at = trigramAt_.data();
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
       std::size_t s = place(hash);
-      if (slots[s] == 0) {
-        if (8 * (hashes.size() + 1) > 5 * slots.size()) {
-          ++bits;
-          slots.assign(std::size_t{1} << bits, 0);
-          for (std::size_t t = 0; t < hashes.size(); ++t) slots[place(hashes[t])] = hashes[t] | uint64_t{t} << 32;
+      uint64_t entry = table[s];
+      if (entry == 0) {
+        if (hashes.size() == limit) {
+          size(++bits);
+          for (std::size_t t = 0; t < hashes.size(); ++t) table[place(hashes[t])] = hashes[t] | uint64_t{t} << 32;
           s = place(hash);
         }
-        slots[s] = hash | uint64_t{hashes.size()} << 32;
+        entry = hash | uint64_t{hashes.size()} << 32;
+        table[s] = entry;
         hashes.push_back(hash);
       }
-      trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
+      at[p] = static_cast<uint32_t>(entry >> 32);
     }
     // Each distinct trigram looked up once, a batch at a time; its dense row
     // or postings are read where they are in the index (copying the
