@@ -187,11 +187,37 @@ __attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Sou
   AddRowsInBlocksAvx2(sums, rows, rowCount, nullptr, nullptr, 0, lanes);
 }
 
+// Room for the languages that ReachingAvx2 finds: it stops past
+// kMostContenders, having written up to four at a time.
+constexpr std::size_t kReachingRoom = kMostContenders + 4;
+
+// For each mask of four lanes, the lanes set in it, in order (and padding),
+// and how many there are.
+struct LanesOfMasks {
+  alignas(8) uint16_t lanes[16][4];
+  uint8_t count[16];
+};
+constexpr LanesOfMasks MakeLanesOfMasks() {
+  LanesOfMasks table{};
+  for (unsigned mask = 0; mask < 16; ++mask) {
+    unsigned n = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      if ((mask >> lane & 1u) != 0) table.lanes[mask][n++] = static_cast<uint16_t>(lane);
+    }
+    table.count[mask] = static_cast<uint8_t>(n);
+  }
+  return table;
+}
+constexpr LanesOfMasks kLanesOfMasks = MakeLanesOfMasks();
+
 // The languages 0 to count - 1 whose estimates, dots[l] * inverseRoots[l] *
-// factor, reach `reach`, into `reaching` (room for kMostContenders + 1);
-// returns how many, at most kMostContenders + 1. Each dot product must be
-// below 2^52, where it converts to a double exactly, as it does here by
-// its bits.
+// factor, reach `reach`, in order, into `reaching` (room for
+// kReachingRoom); returns how many, or a number above kMostContenders when
+// there are more than that. Each dot product must be below 2^52, where it
+// converts to a double exactly, as it does here by its bits. The languages
+// of four lanes are written without branches (which of them reach follows
+// no pattern that a branch could learn), all four slots each time, of which
+// those that reach are kept.
 __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, const double* inverseRoots,
                                                         double factor, double reach, std::size_t count,
                                                         uint16_t* reaching) {
@@ -205,12 +231,12 @@ __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, co
     const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
     const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
     const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
-    unsigned mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
-    while (mask != 0) {
-      reaching[found++] = static_cast<uint16_t>(l + static_cast<std::size_t>(__builtin_ctz(mask)));
-      if (found > kMostContenders) return found;
-      mask &= mask - 1;
-    }
+    const auto mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
+    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanesOfMasks.lanes[mask]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(reaching + found),
+                     _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(l))));
+    found += kLanesOfMasks.count[mask];
+    if (found > kMostContenders) return found;
   }
   for (; l < count; ++l) {
     if (static_cast<double>(dots[l]) * inverseRoots[l] * factor < reach) continue;
@@ -514,7 +540,7 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     contending = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (kHasAvx2 && !among && smallDots_) {
-      uint16_t reaching[kMostContenders + 1];
+      uint16_t reaching[kReachingRoom];
       const std::size_t found = ReachingAvx2(dots, inverseRoots, documentFactor, reach, offered, reaching);
       if (found > kMostContenders) return false;
       for (std::size_t i = 0; i < found; ++i) contenders[contending++] = {reaching[i], scoreOf(reaching[i])};
