@@ -591,9 +591,16 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     found = contend(lowestOf(leaders));
   }
   if (!found) return Offer(norm, positions, offered, best);
-  const auto higher = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
+  // The best five to the front, highest first (a selection: there are
+  // seldom more than a dozen).
   const std::size_t sorted = std::min<std::size_t>(contending, LI_MAX_RESULTS + 1);
-  std::partial_sort(contenders, contenders + sorted, contenders + contending, higher);
+  for (std::size_t i = 0; i < sorted; ++i) {
+    std::size_t highest = i;
+    for (std::size_t j = i + 1; j < contending; ++j) {
+      if (contenders[j].score > contenders[highest].score) highest = j;
+    }
+    std::swap(contenders[i], contenders[highest]);
+  }
   for (std::size_t i = 1; i < sorted; ++i) {
     if (!(contenders[i - 1].score > contenders[i].score)) return Offer(norm, positions, offered, best);
   }
