@@ -293,6 +293,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
       labels = LabelCells(cells, rankings, options);
     } else {
       std::vector<Ranking> coarseRankings = rank(coarse);
+      std::vector<LanguageKey> candidates;  // of each cell cut, one vector for them all
       labels = LabelCells(coarse, coarseRankings, options);
       const std::vector<bool> refine = CellsToRefine(labels, coarseRankings, options.doubtRatio);
       for (std::size_t c = 0; c < coarse.size(); ++c) {
@@ -305,7 +306,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         // rankings are weighed in the fine cells: a language that none of
         // them ranks near the top is not what a short run inside them is in.
         const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
-        std::vector<LanguageKey> candidates;
+        candidates.clear();
         for (std::size_t n = c > 0 ? c - 1 : 0; n <= c + 1 && n < coarse.size(); ++n) {
           const RankedLanguages& ranked = coarseRankings[n].languages;
           for (std::size_t i = 0; i < ranked.size() && i < options.fineCandidates; ++i) {
@@ -315,11 +316,8 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         }
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        std::vector<Ranking> fineRankings;
-        fineRankings.reserve(fine.size());
-        for (const Piece& cell : fine) fineRankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
+        for (const Piece& cell : fine) rankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
         cells.insert(cells.end(), fine.begin(), fine.end());
-        for (Ranking& ranking : fineRankings) rankings.push_back(std::move(ranking));
       }
       // With no cell refined the labels stand as they are.
       if (cells.size() != coarse.size()) labels = LabelCells(cells, rankings, options);
