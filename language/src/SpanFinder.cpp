@@ -4,10 +4,7 @@
 #include <cstdint>
 
 #include "Cells.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "LabelSteps.h"
 
 namespace corvala::language {
 
@@ -19,107 +16,6 @@ constexpr LanguageKey kNoLanguage = UINT32_MAX;
 // Coarse cells labelled in one pass of the dynamic programme: about 512 KB
 // of text.
 constexpr std::size_t kCellsPerBlock = 8192;
-
-// The first position of the largest of `values`, as std::max_element finds
-// it, in four chains of comparisons: one chain waits for each comparison in
-// turn. Where a value is not a number the chains could differ from one
-// pass, and std::max_element decides.
-uint32_t Leader(const std::vector<double>& values) {
-  constexpr uint32_t kChains = 4;
-  const auto count = static_cast<uint32_t>(values.size());
-  if (count < 2 * kChains) {
-    return static_cast<uint32_t>(std::max_element(values.begin(), values.end()) - values.begin());
-  }
-  double best[kChains];
-  uint32_t at[kChains];
-  bool numbers = true;
-  for (uint32_t j = 0; j < kChains; ++j) {
-    best[j] = values[j];
-    at[j] = j;
-    numbers = numbers && values[j] == values[j];
-  }
-  uint32_t i = kChains;
-  for (; i + kChains <= count; i += kChains) {
-    for (uint32_t j = 0; j < kChains; ++j) {
-      const double value = values[i + j];
-      numbers = numbers && value == value;
-      if (best[j] < value) {
-        best[j] = value;
-        at[j] = i + j;
-      }
-    }
-  }
-  for (; i < count; ++i) {
-    const double value = values[i];
-    numbers = numbers && value == value;
-    if (best[0] < value) {
-      best[0] = value;
-      at[0] = i;
-    }
-  }
-  if (!numbers) return static_cast<uint32_t>(std::max_element(values.begin(), values.end()) - values.begin());
-  uint32_t leader = 0;
-  for (uint32_t j = 1; j < kChains; ++j) {
-    if (best[leader] < best[j] || (best[leader] == best[j] && at[j] < at[leader])) leader = j;
-  }
-  return at[leader];
-}
-
-// One cell's step of the labelling, from the totals `before` to `after`:
-// each label goes on from itself, or switches from the leading label where
-// that pays more (`switched`: the leader's total less the cost of a switch),
-// in one pass without branches; the leader itself goes on.
-void StepLabelsPlain(const double* before, const double* gained, double* after, uint32_t* cameFrom, uint32_t k,
-                     uint32_t leader, double switched, uint32_t from = 0) {
-  for (uint32_t l = from; l < k; ++l) {
-    const bool switches = switched > before[l];
-    after[l] = (switches ? switched : before[l]) + gained[l];
-    cameFrom[l] = switches ? leader : l;
-  }
-  after[leader] = before[leader] + gained[leader];
-  cameFrom[leader] = leader;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same, four labels at a time.
-__attribute__((target("avx2"))) void StepLabelsAvx2(const double* before, const double* gained, double* after,
-                                                    uint32_t* cameFrom, uint32_t k, uint32_t leader,
-                                                    double switched) {
-  const __m256d switchedTotals = _mm256_set1_pd(switched);
-  const __m128i leaders = _mm_set1_epi32(static_cast<int32_t>(leader));
-  const __m256i lowHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
-  __m128i labels = _mm_setr_epi32(0, 1, 2, 3);
-  uint32_t l = 0;
-  for (; l + 4 <= k; l += 4) {
-    const __m256d totals = _mm256_loadu_pd(before + l);
-    const __m256d switches = _mm256_cmp_pd(switchedTotals, totals, _CMP_GT_OQ);  // false where not a number, as >
-    const __m256d chosen = _mm256_blendv_pd(totals, switchedTotals, switches);
-    _mm256_storeu_pd(after + l, _mm256_add_pd(chosen, _mm256_loadu_pd(gained + l)));
-    const __m128i switchLanes =
-        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(switches), lowHalves));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cameFrom + l), _mm_blendv_epi8(labels, leaders, switchLanes));
-    labels = _mm_add_epi32(labels, _mm_set1_epi32(4));
-  }
-  StepLabelsPlain(before, gained, after, cameFrom, k, leader, switched, l);
-}
-
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHasAvx2 = HasAvx2();
-#endif
-
-void StepLabels(const double* before, const double* gained, double* after, uint32_t* cameFrom, uint32_t k,
-                uint32_t leader, double switched) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2) {
-    StepLabelsAvx2(before, gained, after, cameFrom, k, leader, switched);
-    return;
-  }
-#endif
-  StepLabelsPlain(before, gained, after, cameFrom, k, leader, switched);
-}
 
 // Labels each cell with a language: the labelling with the most evidence,
 // less `switchCost` for every change of language between neighbours. A
@@ -169,7 +65,7 @@ std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::
       }
       continue;
     }
-    const uint32_t leader = Leader(previous);
+    const uint32_t leader = LeadingLabel(previous);
     StepLabels(previous.data(), evidence.data(), total.data(), cameFrom, static_cast<uint32_t>(k), leader,
                previous[leader] - options.switchCost);
   }
