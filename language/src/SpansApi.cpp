@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "KeyPositions.h"
 #include "LanguageIdentifier.h"
 #include "SpanFinder.h"
 #include "Utf8.h"
@@ -83,15 +85,8 @@ public:
     if (!Prepared(text) || opened.size() != ranker_->Languages()) return Rank(text);
     if (languages != among_) {  // the fine cells of one coarse cell share their languages
       among_ = languages;
-      if (keyStarts_.empty()) IndexPositionsByKey(opened);
-      positions_.clear();
-      for (const LanguageKey key : languages) {
-        if (key + 1 >= keyStarts_.size()) continue;
-        positions_.insert(positions_.end(), keyPositions_.begin() + keyStarts_[key],
-                          keyPositions_.begin() + keyStarts_[key + 1]);
-      }
-      std::sort(positions_.begin(), positions_.end());
-      positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
+      if (!keyPositions_) keyPositions_.emplace(opened);
+      keyPositions_->Among(languages, positions_);
     }
     corvala::WindowRanker::Best best;
     const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
@@ -161,22 +156,6 @@ private:
     return verdict;
   }
 
-  // The positions of each code key's languages (variants of a language
-  // share a key), increasing: keyPositions_[keyStarts_[key]] up to
-  // keyPositions_[keyStarts_[key + 1]]. `opened`: the keys in the order
-  // the languages were opened, the last at position 0.
-  void IndexPositionsByKey(const std::vector<uint32_t>& opened) {
-    const uint32_t largest = opened.empty() ? 0 : *std::max_element(opened.begin(), opened.end());
-    keyStarts_.assign(std::size_t{largest} + 2, 0);
-    for (const uint32_t key : opened) ++keyStarts_[key + 1];
-    for (std::size_t k = 1; k < keyStarts_.size(); ++k) keyStarts_[k] += keyStarts_[k - 1];
-    keyPositions_.resize(opened.size());
-    std::vector<uint32_t> next(keyStarts_.begin(), keyStarts_.end() - 1);
-    for (std::size_t position = 0; position < opened.size(); ++position) {
-      keyPositions_[next[opened[opened.size() - 1 - position]]++] = static_cast<uint16_t>(position);
-    }
-  }
-
   bool Prepared(std::string_view piece) const {
     return !prepared_.empty() && piece.data() >= prepared_.data() &&
            piece.data() + piece.size() <= prepared_.data() + prepared_.size();
@@ -199,8 +178,7 @@ private:
   corvala::WindowRanker* ranker_ = nullptr;  // the identifier's
   std::string_view prepared_;
   std::vector<LanguageKey> among_;          // the languages last ranked among
-  std::vector<uint32_t> keyStarts_;         // by key, once a text: where its positions start
-  std::vector<uint16_t> keyPositions_;
+  std::optional<corvala::language::KeyPositions> keyPositions_;  // of the opened languages, once a text
   std::vector<uint16_t> positions_;  // and their languages' positions
   std::vector<LanguageKey> keyAt_;   // by position: the code key, once looked up
 };
