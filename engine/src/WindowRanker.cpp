@@ -71,6 +71,14 @@ inline void AddSource(const WindowRanker::Source& source, uint32_t count, uint32
   }
 }
 
+// Functions compiled twice on x86-64, the AVX2 build chosen when the
+// processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define CLONED_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define CLONED_FOR_AVX2
+#endif
+
 // Moves the sums into the dot products.
 inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
   for (std::size_t l = 0; l < lanes; ++l) {
@@ -79,12 +87,17 @@ inline void Flush(uint32_t* __restrict sums, int64_t* __restrict dots, std::size
   }
 }
 
+// The sums as the dot products, the sums left at 0.
+CLONED_FOR_AVX2 void Store(uint32_t* __restrict sums, int64_t* __restrict dots, std::size_t lanes) {
+  for (std::size_t l = 0; l < lanes; ++l) {
+    dots[l] = sums[l];
+    sums[l] = 0;
+  }
+}
+
 // The counted trigrams (their counts left at 0) into the dot products, the
 // sums moved into them before any could pass 32 bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
+CLONED_FOR_AVX2 void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
                 uint32_t* counts, uint32_t* sums, int64_t* dots, std::size_t lanes) {
   uint64_t bound = 0;  // the most that any sum can hold
   for (std::size_t t = 0; t < touchedCount; ++t) {
@@ -104,10 +117,7 @@ void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, st
 
 // Each of `count` trigrams once into the sums (at most kTrigramsIn32Bits of
 // them onto sums at 0).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
+CLONED_FOR_AVX2 void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
              std::size_t lanes) {
   for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
@@ -167,11 +177,55 @@ __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const u
   }
 }
 
+// Each of `count` trigrams once into the sums, as AddEach adds them: their
+// dense rows gathered into `rows` (room for `count`) and added a block of
+// languages at a time, their postings one by one.
+__attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Source* sources,
+                                                        const uint32_t* trigrams, std::size_t count,
+                                                        const uint16_t** rows, uint32_t* sums, std::size_t lanes) {
+  std::size_t rowCount = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WindowRanker::Source& source = sources[trigrams[i]];
+    if (source.row != nullptr) {
+      rows[rowCount++] = source.row;
+      continue;
+    }
+    for (uint32_t p = 0; p < source.postingCount; ++p) sums[source.postings[p].language] += source.postings[p].count;
+  }
+  AddRowsInBlocksAvx2(sums, rows, rowCount, nullptr, nullptr, 0, lanes);
+}
+
+// Room for the languages that ReachingAvx2 finds: it stops past
+// kMostContenders, having written up to four at a time.
+constexpr std::size_t kReachingRoom = kMostContenders + 4;
+
+// For each mask of four lanes, the lanes set in it, in order (and padding),
+// and how many there are.
+struct LanesOfMasks {
+  alignas(8) uint16_t lanes[16][4];
+  uint8_t count[16];
+};
+constexpr LanesOfMasks MakeLanesOfMasks() {
+  LanesOfMasks table{};
+  for (unsigned mask = 0; mask < 16; ++mask) {
+    unsigned n = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      if ((mask >> lane & 1u) != 0) table.lanes[mask][n++] = static_cast<uint16_t>(lane);
+    }
+    table.count[mask] = static_cast<uint8_t>(n);
+  }
+  return table;
+}
+constexpr LanesOfMasks kLanesOfMasks = MakeLanesOfMasks();
+
 // The languages 0 to count - 1 whose estimates, dots[l] * inverseRoots[l] *
-// factor, reach `reach`, into `reaching` (room for kMostContenders + 1);
-// returns how many, at most kMostContenders + 1. Each dot product must be
-// below 2^52, where it converts to a double exactly, as it does here by
-// its bits.
+// factor, reach `reach`, in order, into `reaching` (room for
+// kReachingRoom); returns how many, or a number above kMostContenders when
+// there are more than that. Each dot product must be below 2^52, where it
+// converts to a double exactly, as it does here by its bits. The languages
+// of four lanes are written without branches (which of them reach follows
+// no pattern that a branch could learn), all four slots each time, of which
+// those that reach are kept.
 __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, const double* inverseRoots,
                                                         double factor, double reach, std::size_t count,
                                                         uint16_t* reaching) {
@@ -185,12 +239,12 @@ __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, co
     const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
     const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
     const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
-    unsigned mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
-    while (mask != 0) {
-      reaching[found++] = static_cast<uint16_t>(l + static_cast<std::size_t>(__builtin_ctz(mask)));
-      if (found > kMostContenders) return found;
-      mask &= mask - 1;
-    }
+    const auto mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
+    const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanesOfMasks.lanes[mask]));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(reaching + found),
+                     _mm_add_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(l))));
+    found += kLanesOfMasks.count[mask];
+    if (found > kMostContenders) return found;
   }
   for (; l < count; ++l) {
     if (static_cast<double>(dots[l]) * inverseRoots[l] * factor < reach) continue;
@@ -198,6 +252,23 @@ __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, co
     if (found > kMostContenders) return found;
   }
   return found;
+}
+
+// Every estimate dots[l] * inverseRoots[l] * factor of languages 0 to
+// count - 1 into `estimates`, each dot product below 2^52, as ReachingAvx2
+// forms them.
+__attribute__((target("avx2"))) void EstimatesAvx2(const int64_t* dots, const double* inverseRoots, double factor,
+                                                  std::size_t count, double* estimates) {
+  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
+  const __m256d magic = _mm256_castsi256_pd(magicBits);
+  const __m256d factors = _mm256_set1_pd(factor);
+  std::size_t l = 0;
+  for (; l + 4 <= count; l += 4) {
+    const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
+    const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
+    _mm256_storeu_pd(estimates + l, _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors));
+  }
+  for (; l < count; ++l) estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * factor;
 }
 
 bool HasAvx2() {
@@ -220,6 +291,7 @@ void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* 
 #endif
   static_cast<void>(trigrams);
   static_cast<void>(among);
+  std::fill(dots_.begin(), dots_.end(), 0);
   AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
              sums_.size());
 }
@@ -254,20 +326,22 @@ void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
     AddSource(*lists_[i], weights_[weights_.size() / 2 + i], sums, sums_.size());
   }
   if (among != nullptr && among->size() <= kFewLanguages) {
-    // Only the languages weighed: a few counts of each row.
+    // Only the languages weighed: a few counts of each row, and only their
+    // dot products set.
     const std::size_t languages = index_->languages_.size();
     for (const uint16_t position : *among) {
       if (position >= languages) continue;
       uint32_t sum = sums[position];
       for (std::size_t r = 0; r < oneCount; ++r) sum += FlipDenseCount(ones_[r][position]);
       for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * FlipDenseCount(weighted_[r][position]);
-      sums[position] = sum;
+      dots_[position] = sum;
     }
-  } else {
-    AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
-                        sums_.size());
+    std::fill(sums_.begin(), sums_.end(), 0);
+    return;
   }
-  Flush(sums, dots_.data(), sums_.size());
+  AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
+                      sums_.size());
+  Store(sums, dots_.data(), sums_.size());
 }
 #endif
 
@@ -287,27 +361,41 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     unsigned bits = 6;
     while (bits < kFirstSlotBits && (std::size_t{5} << bits) < 8 * starts) ++bits;
     std::vector<uint64_t>& slots = slots_;
-    slots.assign(std::size_t{1} << bits, 0);  // hash 0: empty (no trigram hashes to 0)
-    const auto place = [&slots, &bits](uint32_t hash) {
-      const std::size_t mask = slots.size() - 1;
-      std::size_t s = Spread(hash) >> (32 - bits);
-      while (static_cast<uint32_t>(slots[s]) != hash && slots[s] != 0) s = (s + 1) & mask;
+    // The loop works on plain pointers and numbers, held in registers (its
+    // 32-bit stores could otherwise alias them).
+    uint64_t* table = nullptr;
+    std::size_t mask = 0;
+    unsigned shift = 0;
+    std::size_t limit = 0;  // distinct trigrams that the table holds before it grows
+    const auto size = [&](unsigned slotBits) {
+      slots.assign(std::size_t{1} << slotBits, 0);  // hash 0: empty (no trigram hashes to 0)
+      table = slots.data();
+      mask = slots.size() - 1;
+      shift = 32 - slotBits;
+      limit = 5 * slots.size() / 8;
+    };
+    const auto place = [&](uint32_t hash) {
+      std::size_t s = Spread(hash) >> shift;
+      while (static_cast<uint32_t>(table[s]) != hash && table[s] != 0) s = (s + 1) & mask;
       return s;
     };
+    size(bits);
+    uint32_t* const at = trigramAt_.data();
     for (std::size_t p = 0; p < starts; ++p) {
       const uint32_t hash = HashTrigramBytes(text + p);
       std::size_t s = place(hash);
-      if (slots[s] == 0) {
-        if (8 * (hashes.size() + 1) > 5 * slots.size()) {
-          ++bits;
-          slots.assign(std::size_t{1} << bits, 0);
-          for (std::size_t t = 0; t < hashes.size(); ++t) slots[place(hashes[t])] = hashes[t] | uint64_t{t} << 32;
+      uint64_t entry = table[s];
+      if (entry == 0) {
+        if (hashes.size() == limit) {
+          size(++bits);
+          for (std::size_t t = 0; t < hashes.size(); ++t) table[place(hashes[t])] = hashes[t] | uint64_t{t} << 32;
           s = place(hash);
         }
-        slots[s] = hash | uint64_t{hashes.size()} << 32;
+        entry = hash | uint64_t{hashes.size()} << 32;
+        table[s] = entry;
         hashes.push_back(hash);
       }
-      trigramAt_[p] = static_cast<uint32_t>(slots[s] >> 32);
+      at[p] = static_cast<uint32_t>(entry >> 32);
     }
     // Each distinct trigram looked up once, a batch at a time; its dense row
     // or postings are read where they are in the index (copying the
@@ -341,6 +429,7 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());
+    estimates_.resize(index_->languages_.size());
     for (std::size_t l = 0; l < everyPosition_.size(); ++l) everyPosition_[l] = static_cast<uint16_t>(l);
     hints_ = 0;
     // A window's dot product is at most its trigrams times the largest count.
@@ -387,11 +476,11 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
 std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, bool keep) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
-  std::fill(dots_.begin(), dots_.end(), 0);
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
                                           [](const Kept& kept, std::size_t at) { return kept.begin < at; });
   if (firstKept != kept_.end() && firstKept->end <= end) {
     for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
+    std::fill(dots_.begin(), dots_.end(), 0);
     AddWithKept(begin, end);
   } else {
     AddWindow(to - begin);
@@ -410,8 +499,11 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
                                  Best& best) noexcept {
   // Languages past the index end the list.
   const std::size_t languages = index_->languages_.size();
-  const std::size_t offered = static_cast<std::size_t>(
-      std::find_if(positions, positions + count, [languages](uint16_t p) { return p >= languages; }) - positions);
+  const std::size_t offered =
+      among ? static_cast<std::size_t>(
+                  std::find_if(positions, positions + count, [languages](uint16_t p) { return p >= languages; }) -
+                  positions)
+            : count;
   if (offered <= kFewLanguages || !finiteNorms_ || !(norm > 0.0f) || !std::isfinite(norm)) {
     return Offer(norm, positions, offered, best);
   }
@@ -456,7 +548,7 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     contending = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
     if (kHasAvx2 && !among && smallDots_) {
-      uint16_t reaching[kMostContenders + 1];
+      uint16_t reaching[kReachingRoom];
       const std::size_t found = ReachingAvx2(dots, inverseRoots, documentFactor, reach, offered, reaching);
       if (found > kMostContenders) return false;
       for (std::size_t i = 0; i < found; ++i) contenders[contending++] = {reaching[i], scoreOf(reaching[i])};
@@ -478,15 +570,27 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   bool found = false;
   for (std::size_t h = 0; h < hints_ && !among && !found; ++h) found = contend(lowestOf(hint_[h]));
   if (!found) {
+    // The estimates of the languages offered, in their order.
+    const double* estimates = nullptr;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && !among && smallDots_) {
+      EstimatesAvx2(dots, inverseRoots, documentFactor, offered, estimates_.data());
+      estimates = estimates_.data();
+    }
+#endif
+    if (estimates == nullptr) {
+      for (std::size_t i = 0; i < offered; ++i) estimates_[i] = estimate(positions[i]);
+      estimates = estimates_.data();
+    }
     uint16_t leaders[LI_MAX_RESULTS];
     double leading[LI_MAX_RESULTS];
     for (std::size_t i = 0; i < LI_MAX_RESULTS; ++i) {
       leaders[i] = positions[i];
-      leading[i] = estimate(positions[i]);
+      leading[i] = estimates[i];
     }
     std::size_t last = static_cast<std::size_t>(std::min_element(leading, leading + LI_MAX_RESULTS) - leading);
     for (std::size_t i = LI_MAX_RESULTS; i < offered; ++i) {
-      const double value = estimate(positions[i]);
+      const double value = estimates[i];
       if (value <= leading[last]) continue;
       leading[last] = value;
       leaders[last] = positions[i];
@@ -495,9 +599,16 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
     found = contend(lowestOf(leaders));
   }
   if (!found) return Offer(norm, positions, offered, best);
-  const auto higher = [](const Ranked& a, const Ranked& b) { return a.score > b.score; };
+  // The best five to the front, highest first (a selection: there are
+  // seldom more than a dozen).
   const std::size_t sorted = std::min<std::size_t>(contending, LI_MAX_RESULTS + 1);
-  std::partial_sort(contenders, contenders + sorted, contenders + contending, higher);
+  for (std::size_t i = 0; i < sorted; ++i) {
+    std::size_t highest = i;
+    for (std::size_t j = i + 1; j < contending; ++j) {
+      if (contenders[j].score > contenders[highest].score) highest = j;
+    }
+    std::swap(contenders[i], contenders[highest]);
+  }
   for (std::size_t i = 1; i < sorted; ++i) {
     if (!(contenders[i - 1].score > contenders[i].score)) return Offer(norm, positions, offered, best);
   }
@@ -593,10 +704,20 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
     }
     bound += amount;
   };
+  // With AVX2 a part's rows are gathered into ones_, which holds as many
+  // as the text has distinct trigrams.
+  const std::size_t part = kHasAvx2 ? std::min(kTrigramsIn32Bits, std::max<std::size_t>(ones_.size() - 1, 1))
+                                    : kTrigramsIn32Bits;
   const auto addEach = [&](std::size_t from, std::size_t until) {
-    for (std::size_t at = from; at < until; at += kTrigramsIn32Bits) {
-      const std::size_t count = std::min(kTrigramsIn32Bits, until - at);
+    for (std::size_t at = from; at < until; at += part) {
+      const std::size_t count = std::min(part, until - at);
       room(uint64_t{count} * kMaxCount);
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (kHasAvx2) {
+        AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + at, count, ones_.data(), sums_.data(), lanes);
+        continue;
+      }
+#endif
       AddEach(sources_.data(), trigramAt_.data() + at, count, sums_.data(), lanes);
     }
   };
@@ -620,7 +741,6 @@ std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const st
                                     Best& best) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
   const float norm = Count(begin, to);
-  std::fill(dots_.begin(), dots_.end(), 0);
   AddWindow(to - begin, &positions);
   return Choose(norm, positions.data(), positions.size(), true, best);
 }

@@ -77,8 +77,8 @@ private:
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
   // The dot products of the counted trigrams (`trigrams` of them, counts_
-  // left at 0) into dots_: of every language, or at least of those at the
-  // positions `among` (the others may then be left short).
+  // left at 0) as dots_: of every language, or at least of those at the
+  // positions `among` (the others may then hold anything).
   void AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among = nullptr) noexcept;
   // The same for a window whose sums cannot pass 32 bits, with AVX2.
   void AddGathered(const std::vector<uint16_t>* among) noexcept;
@@ -125,6 +125,7 @@ private:
   std::vector<uint32_t> sums_;     // index_.rowLength_ of them, 0 between windows
   std::vector<int64_t> dots_;      // as many; the languages' first
   std::vector<uint16_t> everyPosition_;  // 0 to the number of languages - 1
+  std::vector<double> estimates_;        // as many: a window's score estimates
   // Whether every language's norm is a positive finite number, as the
   // estimates of scores need.
   bool finiteNorms_ = false;

@@ -13,6 +13,15 @@ namespace {
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 bool IsSpace(char byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
+// The bits set in a 16-bit mask (a library call on processors that are not
+// known to count them in one instruction).
+std::size_t BitsSet(unsigned mask) {
+  mask = mask - ((mask >> 1) & 0x5555u);
+  mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+  mask = (mask + (mask >> 4)) & 0x0F0Fu;
+  return (mask + (mask >> 8)) & 0x1Fu;
+}
+
 // Passes over up to `count` characters from `i`, the start of one, and
 // returns where the next starts (or `end`); `passed` counts the characters
 // passed. Whole blocks of 16 bytes are passed by counting the bytes that
@@ -27,7 +36,7 @@ std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end
   while (i + 16 <= end) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
     const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
-    const auto started = static_cast<std::size_t>(__builtin_popcount(starts));
+    const auto started = BitsSet(starts);
     // The character begun last in the block may go on past it: the loop
     // below passes its other bytes.
     if (passed + started > count) break;
@@ -40,6 +49,30 @@ std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end
     if (passed == count) break;
     ++passed;
   }
+  return i;
+}
+
+// Passes whole blocks of 16 bytes from `i`, the start of a character, while
+// they hold no line break and up to `count` characters start in them, then
+// the rest of the character begun last; returns where the next character
+// starts, `passed` counting the characters passed.
+std::size_t PassLineBlocks(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
+                           std::size_t& passed) {
+  passed = 0;
+#if defined(__SSE2__)
+  const __m128i belowStarts = _mm_set1_epi8(-65);
+  const __m128i lineBreaks = _mm_set1_epi8('\n');
+  while (i + 16 <= end) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineBreaks)) != 0) break;
+    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
+    const auto started = BitsSet(starts);
+    if (passed + started > count) break;
+    passed += started;
+    i += 16;
+  }
+#endif
+  while (i < end && IsContinuation(text[i])) ++i;
   return i;
 }
 
@@ -60,9 +93,15 @@ std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_
     const std::size_t cellBegin = i;
     const std::size_t cellCharacters = characters;
     if (quiet != 0) {
+      // Then, until the cell holds one character less than the target, only
+      // a line break can end it: blocks without one are passed too.
       std::size_t passed = 0;
       i = PassCharacters(text, i, end, quiet, passed);
       characters += passed;
+      if (passed == quiet && quiet + 1 < target) {
+        i = PassLineBlocks(text, i, end, target - 1 - quiet, passed);
+        characters += passed;
+      }
     }
     for (bool cut = i == end; !cut;) {
       const char byte = text[i];

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Cells.h"
+#include "LabelSteps.h"
 
 namespace corvala::language {
 
@@ -45,8 +46,9 @@ std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::
   for (std::size_t c = 0; c < cells.size(); ++c) {
     const Ranking& ranking = rankings[c];
     const float best = ranking.languages.empty() ? 0.0f : ranking.languages.front().score;
-    std::fill(evidence.begin(), evidence.end(), 0.0);
-    if (best > 0.0f) {
+    if (!(best > 0.0f)) {
+      std::fill(evidence.begin(), evidence.end(), 0.0);
+    } else {
       const double floor = options.missingFactor * static_cast<double>(ranking.unlistedAtMost) / best;
       const double weight = static_cast<double>(cells[c].Characters());
       std::fill(evidence.begin(), evidence.end(), weight * floor);
@@ -55,14 +57,17 @@ std::vector<LanguageKey> LabelCells(const std::vector<Piece>& cells, const std::
       }
     }
     previous.swap(total);  // every total is written below
-    const std::size_t leader =
-        static_cast<std::size_t>(std::max_element(previous.begin(), previous.end()) - previous.begin());
-    for (std::size_t l = 0; l < k; ++l) {
-      std::size_t came = l;
-      if (c > 0 && previous[leader] - options.switchCost > previous[l]) came = leader;
-      total[l] = (c > 0 ? previous[came] - (came != l ? options.switchCost : 0.0) : 0.0) + evidence[l];
-      from[c * k + l] = static_cast<uint32_t>(came);
+    uint32_t* const cameFrom = from.data() + c * k;
+    if (c == 0) {
+      for (std::size_t l = 0; l < k; ++l) {
+        total[l] = 0.0 + evidence[l];
+        cameFrom[l] = static_cast<uint32_t>(l);
+      }
+      continue;
     }
+    const uint32_t leader = LeadingLabel(previous);
+    StepLabels(previous.data(), evidence.data(), total.data(), cameFrom, static_cast<uint32_t>(k), leader,
+               previous[leader] - options.switchCost);
   }
   std::vector<LanguageKey> labels(cells.size());
   std::size_t label = static_cast<std::size_t>(std::max_element(total.begin(), total.end()) - total.begin());
@@ -184,6 +189,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
       labels = LabelCells(cells, rankings, options);
     } else {
       std::vector<Ranking> coarseRankings = rank(coarse);
+      std::vector<LanguageKey> candidates;  // of each cell cut, one vector for them all
       labels = LabelCells(coarse, coarseRankings, options);
       const std::vector<bool> refine = CellsToRefine(labels, coarseRankings, options.doubtRatio);
       for (std::size_t c = 0; c < coarse.size(); ++c) {
@@ -196,7 +202,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         // rankings are weighed in the fine cells: a language that none of
         // them ranks near the top is not what a short run inside them is in.
         const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
-        std::vector<LanguageKey> candidates;
+        candidates.clear();
         for (std::size_t n = c > 0 ? c - 1 : 0; n <= c + 1 && n < coarse.size(); ++n) {
           const RankedLanguages& ranked = coarseRankings[n].languages;
           for (std::size_t i = 0; i < ranked.size() && i < options.fineCandidates; ++i) {
@@ -206,11 +212,8 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         }
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        std::vector<Ranking> fineRankings;
-        fineRankings.reserve(fine.size());
-        for (const Piece& cell : fine) fineRankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
+        for (const Piece& cell : fine) rankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
         cells.insert(cells.end(), fine.begin(), fine.end());
-        for (Ranking& ranking : fineRankings) rankings.push_back(std::move(ranking));
       }
       // With no cell refined the labels stand as they are.
       if (cells.size() != coarse.size()) labels = LabelCells(cells, rankings, options);

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "KeyPositions.h"
 #include "LanguageIdentifier.h"
 #include "SpanFinder.h"
 #include "Utf8.h"
@@ -83,14 +85,8 @@ public:
     if (!Prepared(text) || opened.size() != ranker_->Languages()) return Rank(text);
     if (languages != among_) {  // the fine cells of one coarse cell share their languages
       among_ = languages;
-      weighed_.assign(opened.size() + 1, false);
-      for (const LanguageKey key : languages) {
-        if (key < weighed_.size()) weighed_[key] = true;
-      }
-      positions_.clear();
-      for (std::size_t position = 0; position < opened.size(); ++position) {
-        if (weighed_[opened[opened.size() - 1 - position]]) positions_.push_back(static_cast<uint16_t>(position));
-      }
+      if (!keyPositions_) keyPositions_.emplace(opened);
+      keyPositions_->Among(languages, positions_);
     }
     corvala::WindowRanker::Best best;
     const std::size_t begin = static_cast<std::size_t>(text.data() - prepared_.data());
@@ -182,7 +178,7 @@ private:
   corvala::WindowRanker* ranker_ = nullptr;  // the identifier's
   std::string_view prepared_;
   std::vector<LanguageKey> among_;          // the languages last ranked among
-  std::vector<bool> weighed_;               // by key: whether among them
+  std::optional<corvala::language::KeyPositions> keyPositions_;  // of the opened languages, once a text
   std::vector<uint16_t> positions_;  // and their languages' positions
   std::vector<LanguageKey> keyAt_;   // by position: the code key, once looked up
 };

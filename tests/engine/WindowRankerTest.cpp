@@ -4,7 +4,8 @@
 // windows of random texts against random language sets that share many
 // trigrams with them (dense rows and postings both, and languages that
 // score alike), and the windows where counting is delicate: none to three
-// bytes, the whole text, a count at its 16-bit limit and a norm past 2^24;
+// bytes, the whole text, a count at its 16-bit limit and a norm past 2^24,
+// a text of more distinct trigrams than the ranker's first table holds;
 // windows that add up kept windows within them, and windows weighing a few
 // of the languages.
 #include "WindowRanker.h"
@@ -89,6 +90,9 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     std::string text = RandomText(random, 2000 + Below(random, 6000), alphabet + Below(random, 4));
     // A long run of one letter: a count at its limit, a norm past 2^24.
     if (round % 3 == 2) text += std::string(70000, 'b') + RandomText(random, 500, alphabet);
+    // More distinct trigrams than the text's first table holds: it grows
+    // while the text is hashed.
+    if (round == 5) text += RandomText(random, 30000, 90);
     // Every other round with no room to keep windows: each is summed whole.
     WindowRanker ranker(round % 2 == 0 ? SIZE_MAX : 0);
     ASSERT_TRUE(ranker.Prepare(index, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
