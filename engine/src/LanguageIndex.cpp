@@ -327,9 +327,20 @@ void LanguageIndex::AddDenseRows(const DenseHit* hits, std::size_t count) {
 }
 
 void LanguageIndex::FlushDenseSums() {
-  // dots_ has room for every sum, the padding's included.
-  for (std::size_t l = 0; l < rowLength_; ++l) {
-    dots_[l] += static_cast<uint32_t>(denseSums_[DenseSumSlot(l)] + denseLacking_);
+  // Each block's sums are its even languages', then its odd ones' (a loop
+  // over blocks that the compiler turns into vector steps). dots_ has room
+  // for every sum, the padding's included.
+  constexpr std::size_t kHalf = kDenseRowMultiple / 2;
+  static_assert(DenseSumSlot(1) == kHalf && DenseSumSlot(2) == 1);
+  const uint32_t lacking = denseLacking_;
+  for (std::size_t block = 0; block < rowLength_; block += kDenseRowMultiple) {
+    const uint32_t* const even = denseSums_.data() + block;
+    const uint32_t* const odd = even + kHalf;
+    int64_t* const dots = dots_.data() + block;
+    for (std::size_t i = 0; i < kHalf; ++i) {
+      dots[2 * i] += static_cast<uint32_t>(even[i] + lacking);
+      dots[2 * i + 1] += static_cast<uint32_t>(odd[i] + lacking);
+    }
   }
   std::fill(denseSums_.begin(), denseSums_.end(), 0);
   denseBound_ = 0;
