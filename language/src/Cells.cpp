@@ -22,29 +22,43 @@ std::size_t BitsSet(unsigned mask) {
   return (mask + (mask >> 8)) & 0x1Fu;
 }
 
-// Passes over up to `count` characters from `i`, the start of one, and
-// returns where the next starts (or `end`); `passed` counts the characters
-// passed. Whole blocks of 16 bytes are passed by counting the bytes that
-// start a character in them.
-std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
-                           std::size_t& passed) {
+// Passes whole blocks of 16 bytes from `i`, the start of a character, while
+// up to `count` characters start in them and, with `lineBreaks`, while they
+// hold no line break; returns where it stops (the character begun last in a
+// block may go on past it), `passed` counting the characters passed. A
+// block's characters are counted by the bytes that start one.
+std::size_t PassBlocks(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
+                       std::size_t& passed, bool lineBreaks) {
   passed = 0;
 #if defined(__SSE2__)
   // A byte starts a character unless it is 10xxxxxx: as a signed byte,
   // unless it is below -64.
   const __m128i belowStarts = _mm_set1_epi8(-65);
+  const __m128i lineBreak = _mm_set1_epi8('\n');
   while (i + 16 <= end) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (lineBreaks && _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineBreak)) != 0) break;
     const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
     const auto started = BitsSet(starts);
-    // The character begun last in the block may go on past it: the loop
-    // below passes its other bytes.
     if (passed + started > count) break;
     passed += started;
     i += 16;
   }
+#else
+  static_cast<void>(text);
+  static_cast<void>(end);
+  static_cast<void>(count);
+  static_cast<void>(lineBreaks);
 #endif
-  for (; i < end; ++i) {
+  return i;
+}
+
+// Passes over up to `count` characters from `i`, the start of one, and
+// returns where the next starts (or `end`); `passed` counts the characters
+// passed.
+std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
+                           std::size_t& passed) {
+  for (i = PassBlocks(text, i, end, count, passed, false); i < end; ++i) {
     if (IsContinuation(text[i])) continue;
     if (passed == count) break;
     ++passed;
@@ -52,26 +66,12 @@ std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end
   return i;
 }
 
-// Passes whole blocks of 16 bytes from `i`, the start of a character, while
-// they hold no line break and up to `count` characters start in them, then
-// the rest of the character begun last; returns where the next character
-// starts, `passed` counting the characters passed.
+// Passes whole blocks that hold no line break, up to `count` characters,
+// then the rest of the character begun last; returns where the next
+// character starts, `passed` counting the characters passed.
 std::size_t PassLineBlocks(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
                            std::size_t& passed) {
-  passed = 0;
-#if defined(__SSE2__)
-  const __m128i belowStarts = _mm_set1_epi8(-65);
-  const __m128i lineBreaks = _mm_set1_epi8('\n');
-  while (i + 16 <= end) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineBreaks)) != 0) break;
-    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
-    const auto started = BitsSet(starts);
-    if (passed + started > count) break;
-    passed += started;
-    i += 16;
-  }
-#endif
+  i = PassBlocks(text, i, end, count, passed, true);
   while (i < end && IsContinuation(text[i])) ++i;
   return i;
 }
