@@ -8,6 +8,8 @@
 #define CORVALA_DENSE_ROWS_X86 1
 #endif
 
+#include "Processor.h"
+
 namespace corvala {
 
 namespace {
@@ -162,8 +164,7 @@ void AddPassOf(DenseRowsKernel kernel, uint32_t* sums, const WeightedRow* rows, 
 
 DenseRowsKernel WidestKernel() {
 #ifdef CORVALA_DENSE_ROWS_X86
-  __builtin_cpu_init();
-  if (!__builtin_cpu_supports("avx2")) return DenseRowsKernel::kSse2;
+  if (!ProcessorHasAvx2()) return DenseRowsKernel::kSse2;
   // AVX-VNNI is bit 4 of EAX in CPUID leaf 7, subleaf 1 (the compiler's
   // own test does not know it in every version); its state is AVX2's.
   unsigned eax = 0;

@@ -5,12 +5,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "DenseRows.h"
 #include "DocumentAnalysis.h"
+#include "Processor.h"
 
 namespace corvala {
 
@@ -87,13 +84,12 @@ uint64_t WorthScoringPlain(const int64_t* dots, const double* inverseRoots, doub
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same four languages a step. A dot product below 2^52 converts to a
-// double exactly by its bits (the processor has no instruction for it
-// before AVX-512); a larger one, beyond any real document, the plain way.
+// The same four languages a step. Dot products below 2^52 convert by their
+// bits (SmallDotsAsDoubles); a larger one, beyond any real document, the
+// plain way.
 __attribute__((target("avx2"))) uint64_t WorthScoringAvx2(const int64_t* dots, const double* inverseRoots,
                                                           double factor, float lowest, std::size_t count,
                                                           double* estimates) {
-  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
   const __m256i highBits = _mm256_set1_epi64x(static_cast<int64_t>(0xFFF0000000000000));
   const __m256d factors = _mm256_set1_pd(factor);
   const __m256d lowests = _mm256_set1_pd(static_cast<double>(lowest));
@@ -103,7 +99,7 @@ __attribute__((target("avx2"))) uint64_t WorthScoringAvx2(const int64_t* dots, c
     const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
     const __m256d value =
         _mm256_testz_si256(dot, highBits)
-            ? _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), _mm256_castsi256_pd(magicBits))
+            ? SmallDotsAsDoubles(dot)
             : _mm256_setr_pd(static_cast<double>(dots[l]), static_cast<double>(dots[l + 1]),
                              static_cast<double>(dots[l + 2]), static_cast<double>(dots[l + 3]));
     const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
@@ -116,11 +112,7 @@ __attribute__((target("avx2"))) uint64_t WorthScoringAvx2(const int64_t* dots, c
   return worth | WorthScoringPlain(dots + l, inverseRoots + l, factor, lowest, count - l, estimates + l) << l;
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHasAvx2 = HasAvx2();
+const bool kHasAvx2 = ProcessorHasAvx2();
 #endif
 
 uint64_t WorthScoring(const int64_t* dots, const double* inverseRoots, double factor, float lowest,

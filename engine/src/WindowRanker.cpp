@@ -5,13 +5,10 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "DenseRows.h"
 #include "DocumentAnalysis.h"
 #include "LanguageIdentifier.h"
+#include "Processor.h"
 
 namespace corvala {
 
@@ -190,7 +187,7 @@ __attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Sou
       rows[rowCount++] = source.row;
       continue;
     }
-    for (uint32_t p = 0; p < source.postingCount; ++p) sums[source.postings[p].language] += source.postings[p].count;
+    AddSource(source, 1, sums, lanes);
   }
   AddRowsInBlocksAvx2(sums, rows, rowCount, nullptr, nullptr, 0, lanes);
 }
@@ -221,24 +218,20 @@ constexpr LanesOfMasks kLanesOfMasks = MakeLanesOfMasks();
 // The languages 0 to count - 1 whose estimates, dots[l] * inverseRoots[l] *
 // factor, reach `reach`, in order, into `reaching` (room for
 // kReachingRoom); returns how many, or a number above kMostContenders when
-// there are more than that. Each dot product must be below 2^52, where it
-// converts to a double exactly, as it does here by its bits. The languages
+// there are more than that. Each dot product must be below 2^52. The languages
 // of four lanes are written without branches (which of them reach follows
 // no pattern that a branch could learn), all four slots each time, of which
 // those that reach are kept.
 __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, const double* inverseRoots,
                                                         double factor, double reach, std::size_t count,
                                                         uint16_t* reaching) {
-  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
-  const __m256d magic = _mm256_castsi256_pd(magicBits);
   const __m256d factors = _mm256_set1_pd(factor);
   const __m256d reaches = _mm256_set1_pd(reach);
   std::size_t found = 0;
   std::size_t l = 0;
   for (; l + 4 <= count; l += 4) {
     const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
-    const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
-    const __m256d estimate = _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors);
+    const __m256d estimate = EstimatesOfFour(dot, inverseRoots + l, factors);
     const auto mask = static_cast<unsigned>(_mm256_movemask_pd(_mm256_cmp_pd(estimate, reaches, _CMP_GE_OQ)));
     const __m128i lanes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLanesOfMasks.lanes[mask]));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(reaching + found),
@@ -259,23 +252,16 @@ __attribute__((target("avx2"))) std::size_t ReachingAvx2(const int64_t* dots, co
 // forms them.
 __attribute__((target("avx2"))) void EstimatesAvx2(const int64_t* dots, const double* inverseRoots, double factor,
                                                   std::size_t count, double* estimates) {
-  const __m256i magicBits = _mm256_set1_epi64x(0x4330000000000000);  // the double 2^52
-  const __m256d magic = _mm256_castsi256_pd(magicBits);
   const __m256d factors = _mm256_set1_pd(factor);
   std::size_t l = 0;
   for (; l + 4 <= count; l += 4) {
     const __m256i dot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dots + l));
-    const __m256d value = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(dot, magicBits)), magic);
-    _mm256_storeu_pd(estimates + l, _mm256_mul_pd(_mm256_mul_pd(value, _mm256_loadu_pd(inverseRoots + l)), factors));
+    _mm256_storeu_pd(estimates + l, EstimatesOfFour(dot, inverseRoots + l, factors));
   }
   for (; l < count; ++l) estimates[l] = static_cast<double>(dots[l]) * inverseRoots[l] * factor;
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHasAvx2 = HasAvx2();
+const bool kHasAvx2 = ProcessorHasAvx2();
 #else
 constexpr bool kHasAvx2 = false;
 #endif

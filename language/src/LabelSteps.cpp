@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "Processor.h"
 
 namespace corvala::language {
 
@@ -106,11 +104,7 @@ __attribute__((target("avx2"))) void StepLabelsAvx2(const double* before, const 
   StepLabelsFrom(before, gained, after, cameFrom, k, leader, switched, l);
 }
 
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-const bool kHasAvx2 = HasAvx2();
+const bool kHasAvx2 = ProcessorHasAvx2();
 #endif
 
 }  // namespace
