@@ -22,25 +22,51 @@ std::size_t BitsSet(unsigned mask) {
   return (mask + (mask >> 8)) & 0x1Fu;
 }
 
-// Passes whole blocks of 16 bytes from `i`, the start of a character, while
-// up to `count` characters start in them and, with `lineBreaks`, while they
-// hold no line break; returns where it stops (the character begun last in a
-// block may go on past it), `passed` counting the characters passed. A
-// block's characters are counted by the bytes that start one.
+#if defined(__SSE2__)
+// Of 16 bytes: those that start a character, the line breaks and the white
+// space, a bit each.
+struct BlockMasks {
+  unsigned starts;
+  unsigned lineBreaks;
+  unsigned spaces;
+};
+BlockMasks MasksOf(const char* bytes) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const auto is = [&](char byte) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte)); };
+  const __m128i lineBreaks = is('\n');
+  const __m128i spaces = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(lineBreaks, is('\r')));
+  // A byte starts a character unless it is 10xxxxxx: as a signed byte,
+  // unless it is below -64.
+  const __m128i starts = _mm_cmpgt_epi8(block, _mm_set1_epi8(-65));
+  return {static_cast<unsigned>(_mm_movemask_epi8(starts)), static_cast<unsigned>(_mm_movemask_epi8(lineBreaks)),
+          static_cast<unsigned>(_mm_movemask_epi8(spaces))};
+}
+#endif
+
+// Passes `count` characters from `i`, the start of a character, 16 bytes at
+// a time: whole blocks while up to `count` characters start in them, then
+// the rest within the next block when the character after them starts in
+// it; with `lineBreaks`, no line break is passed. Returns where it stops,
+// `passed` counting the characters passed: at the start of a character when
+// all `count` are passed, else possibly within the character begun last.
 std::size_t PassBlocks(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
                        std::size_t& passed, bool lineBreaks) {
   passed = 0;
 #if defined(__SSE2__)
-  // A byte starts a character unless it is 10xxxxxx: as a signed byte,
-  // unless it is below -64.
-  const __m128i belowStarts = _mm_set1_epi8(-65);
-  const __m128i lineBreak = _mm_set1_epi8('\n');
   while (i + 16 <= end) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    if (lineBreaks && _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineBreak)) != 0) break;
-    const auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, belowStarts)));
-    const auto started = BitsSet(starts);
-    if (passed + started > count) break;
+    const BlockMasks masks = MasksOf(text.data() + i);
+    const std::size_t started = BitsSet(masks.starts);
+    if ((lineBreaks && masks.lineBreaks != 0) || passed + started > count) {
+      // The next character after the last to pass: the start left lowest
+      // once the starts of those to pass are cleared.
+      unsigned after = masks.starts;
+      for (std::size_t k = passed; k < count && after != 0; ++k) after &= after - 1;
+      if (after == 0) break;
+      const unsigned before = (after & (0u - after)) - 1;  // the bytes before it
+      if (lineBreaks && (masks.lineBreaks & before) != 0) break;
+      passed = count;
+      return i + static_cast<std::size_t>(__builtin_ctz(after));
+    }
     passed += started;
     i += 16;
   }
@@ -49,6 +75,41 @@ std::size_t PassBlocks(std::string_view text, std::size_t i, std::size_t end, st
   static_cast<void>(end);
   static_cast<void>(count);
   static_cast<void>(lineBreaks);
+#endif
+  return i;
+}
+
+// From `i`, the start of a character, where any white space ends the cell
+// unless `most` characters come first: passes whole blocks of 16 bytes to
+// the first white space. Returns where the character after it starts, with
+// `passed` counting the characters up to and with it, and `found` set; or,
+// where no white space comes within `most` characters, where the blocks
+// passed end (the start of a character), with `passed` counting them.
+std::size_t PassToSpace(std::string_view text, std::size_t i, std::size_t end, std::size_t most,
+                        std::size_t& passed, bool& found) {
+  passed = 0;
+  found = false;
+#if defined(__SSE2__)
+  while (i + 16 <= end) {
+    const BlockMasks masks = MasksOf(text.data() + i);
+    if (masks.spaces != 0) {
+      const unsigned space = static_cast<unsigned>(__builtin_ctz(masks.spaces));
+      const std::size_t started = BitsSet(masks.starts & ((2u << space) - 1));
+      if (passed + started > most) break;
+      passed += started;
+      found = true;
+      return i + space + 1;
+    }
+    const std::size_t started = BitsSet(masks.starts);
+    if (passed + started >= most) break;
+    passed += started;
+    i += 16;
+  }
+  while (i < end && IsContinuation(text[i])) ++i;
+#else
+  static_cast<void>(text);
+  static_cast<void>(end);
+  static_cast<void>(most);
 #endif
   return i;
 }
@@ -66,14 +127,22 @@ std::size_t PassCharacters(std::string_view text, std::size_t i, std::size_t end
   return i;
 }
 
-// Passes whole blocks that hold no line break, up to `count` characters,
-// then the rest of the character begun last; returns where the next
-// character starts, `passed` counting the characters passed.
+// Passes up to `count` characters, a block at a time and no line break
+// among them, then the rest of the character begun last; returns where the
+// next character starts, `passed` counting the characters passed.
 std::size_t PassLineBlocks(std::string_view text, std::size_t i, std::size_t end, std::size_t count,
                            std::size_t& passed) {
   i = PassBlocks(text, i, end, count, passed, true);
   while (i < end && IsContinuation(text[i])) ++i;
   return i;
+}
+
+// A cell takes the white space after the one that ends it.
+void SwallowSpaces(std::string_view text, std::size_t& i, std::size_t end, std::size_t& characters) {
+  while (i < end && IsSpace(text[i])) {
+    ++i;
+    ++characters;
+  }
 }
 
 }  // namespace
@@ -103,7 +172,24 @@ std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_
         characters += passed;
       }
     }
+    // Once the next character fills the cell, the first white space ends it
+    // (unless the cell reaches twice the target first): blocks without one
+    // are passed, once a cell.
+    bool scanned = quiet == 0;
     for (bool cut = i == end; !cut;) {
+      if (!scanned && characters - cellCharacters + 1 >= target) {
+        scanned = true;
+        std::size_t passed = 0;
+        bool found = false;
+        i = PassToSpace(text, i, end, 2 * target - (characters - cellCharacters), passed, found);
+        characters += passed;
+        if (found) {
+          SwallowSpaces(text, i, end, characters);
+          break;
+        }
+        cut = i == end;
+        continue;
+      }
       const char byte = text[i];
       std::size_t next = i + 1;
       while (next < end && IsContinuation(text[next])) ++next;
@@ -111,10 +197,7 @@ std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_
       i = next;
       const std::size_t inCell = characters - cellCharacters;
       if (IsSpace(byte) && (inCell >= target || (byte == '\n' && 2 * inCell >= target))) {
-        while (i < end && IsSpace(text[i])) {
-          ++i;
-          ++characters;
-        }
+        SwallowSpaces(text, i, end, characters);
         cut = true;
       }
       cut = cut || inCell >= 2 * target || i == end;

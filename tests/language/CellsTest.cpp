@@ -1,5 +1,5 @@
-// Cutting text into cells: the cutter passes the first characters of a cell
-// a block of bytes at a time, and must cut exactly where stepping through
+// Cutting text into cells: the cutter passes the first characters of a cell,
+// and the word that fills it, a block of bytes at a time, and must cut exactly where stepping through
 // every character does, on texts where the cuts are delicate (characters of
 // two to four bytes across blocks of 16, line breaks at half a cell, text
 // without spaces, a short tail) and on random texts.
@@ -52,12 +52,20 @@ TEST(Cells, CutWhereSteppingOnRandomText) {
   static const char* const kPieces[] = {"a", "b", "e", "n", " ", " ", "\n", "\t", "\r", "\xC3\xA4", "\xE4\xBA\xBA",
                                         "\xF0\x9D\x94\xB8"};
   std::mt19937 random(7);
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     std::string text;
     const std::size_t length = random() % 600;
     const unsigned alphabet = 4 + static_cast<unsigned>(random() % 8);
-    while (text.size() < length) text += kPieces[random() % alphabet];
-    ExpectSameCuts(text, 1 + random() % 70, round % 5 == 0 ? 1 + random() % 4 : SIZE_MAX);
+    // White space as often as one piece in two to one in forty, so that
+    // words come in every length, some longer than a cell.
+    const unsigned spaceOdds = 1 + static_cast<unsigned>(random() % 40);
+    while (text.size() < length) {
+      const auto draw = static_cast<unsigned>(random());
+      text += draw % spaceOdds == 0 ? kPieces[4 + random() % 5] : kPieces[draw % alphabet];
+    }
+    // The finder's two targets often, any other now and then.
+    const std::size_t target = round % 3 == 0 ? 16 : round % 3 == 1 ? 64 : 1 + random() % 70;
+    ExpectSameCuts(text, target, round % 5 == 0 ? 1 + random() % 4 : SIZE_MAX);
   }
 }
 
