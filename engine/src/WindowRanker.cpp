@@ -459,16 +459,38 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
   return exactNorm ? static_cast<float>(exact) : norm;
 }
 
+float WindowRanker::NormOf(std::size_t from, std::size_t to) noexcept {
+  // Each trigram's count, then the sum of the counts' squares, each count
+  // set back to 0 as it is added (and adding 0 for the trigram's later
+  // places): no step depends on the one before, as each step of counting
+  // does. A sum below 2^24 is the norm that counting gives: no count can
+  // have reached its limit, and every step was exact.
+  uint32_t* const counts = counts_.data();
+  const uint32_t* const at = trigramAt_.data();
+  for (std::size_t p = from; p < to; ++p) ++counts[at[p]];
+  uint64_t squares = 0;
+  for (std::size_t p = from; p < to; ++p) {
+    const uint64_t count = counts[at[p]];
+    squares += count * count;
+    counts[at[p]] = 0;
+  }
+  if (squares < kExactFloatLimit) return static_cast<float>(squares);
+  const float norm = Count(from, to);
+  for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
+  return norm;
+}
+
 std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, bool keep) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
-  const float norm = Count(begin, to);
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
                                           [](const Kept& kept, std::size_t at) { return kept.begin < at; });
+  float norm = 0.0f;
   if (firstKept != kept_.end() && firstKept->end <= end) {
-    for (std::size_t t = 0; t < touchedCount_; ++t) counts_[touched_[t]] = 0;
+    norm = NormOf(begin, to);
     std::fill(dots_.begin(), dots_.end(), 0);
     AddWithKept(begin, end);
   } else {
+    norm = Count(begin, to);
     AddWindow(to - begin);
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);

@@ -76,6 +76,9 @@ private:
   // distinct trigram's count goes into counts_ and its identifier into
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
+  // The same norm alone, counts_ left at 0: for windows that add up kept
+  // windows, which need no counts.
+  float NormOf(std::size_t from, std::size_t to) noexcept;
   // The dot products of the counted trigrams (`trigrams` of them, counts_
   // left at 0) as dots_: of every language, or at least of those at the
   // positions `among` (the others may then hold anything).
