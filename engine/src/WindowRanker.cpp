@@ -635,26 +635,41 @@ std::size_t WindowRanker::Offer(float norm, const uint16_t* positions, std::size
   // four enter whatever their scores; after that a score above the list's
   // lowest replaces the first entry that holds the lowest. The list is then
   // sorted, highest first, equal scores in the order of their entries.
+  // The scores of a batch of languages are formed before any is offered:
+  // offering branches on each score, and a branch guessed wrong would
+  // otherwise wait for the root and quotient of every score after it.
+  constexpr std::size_t kBatchOfScores = 16;
+  float scores[kBatchOfScores];
+  const std::size_t languages = index_->languages_.size();
   std::size_t held = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const uint16_t position = positions[i];
-    if (position >= index_->languages_.size()) break;
-    const float score = CosineScore(dots_[position], norm, index_->languages_[position].norm);
-    if (held < LI_MAX_RESULTS) {
-      best[held++] = {position, score};
-      continue;
+  for (std::size_t first = 0; first < count;) {
+    std::size_t scored = 0;
+    for (; scored < kBatchOfScores && first + scored < count; ++scored) {
+      const uint16_t position = positions[first + scored];
+      if (position >= languages) break;
+      scores[scored] = CosineScore(dots_[position], norm, index_->languages_[position].norm);
     }
-    float lowest = kLowestScoreStart;  // as LowestScore finds it
-    for (const Ranked& entry : best) {
-      if (entry.score < lowest) lowest = entry.score;
-    }
-    if (lowest >= score) continue;
-    for (Ranked& entry : best) {
-      if (entry.score == lowest) {
-        entry = {position, score};
-        break;
+    for (std::size_t i = 0; i < scored; ++i) {
+      const uint16_t position = positions[first + i];
+      const float score = scores[i];
+      if (held < LI_MAX_RESULTS) {
+        best[held++] = {position, score};
+        continue;
+      }
+      float lowest = kLowestScoreStart;  // as LowestScore finds it
+      for (const Ranked& entry : best) {
+        if (entry.score < lowest) lowest = entry.score;
+      }
+      if (lowest >= score) continue;
+      for (Ranked& entry : best) {
+        if (entry.score == lowest) {
+          entry = {position, score};
+          break;
+        }
       }
     }
+    if (scored < kBatchOfScores) break;  // the positions end, or one is past the index
+    first += scored;
   }
   for (std::size_t i = 1; i < held; ++i) {
     const Ranked moving = best[i];
