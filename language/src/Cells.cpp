@@ -147,18 +147,18 @@ void SwallowSpaces(std::string_view text, std::size_t& i, std::size_t end, std::
 
 }  // namespace
 
-std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
-                            CellStart start) {
+void CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
+              std::vector<Piece>& cells, CellStart start) {
   target = std::max<std::size_t>(target, 1);
-  std::vector<Piece> cells;
-  cells.reserve(std::min(limit, (from.end - from.begin) / target + 2));
+  const std::size_t first = cells.size();
+  cells.reserve(first + std::min(limit, (from.end - from.begin) / target + 2));
   // Before its characters reach half the target, nothing ends a cell but the
   // end of `from`: a line break ends one at half of it at the earliest.
   const std::size_t quiet = start == CellStart::kQuick ? (target + 1) / 2 - 1 : 0;
   std::size_t characters = from.charBegin;
   std::size_t i = from.begin;
   const std::size_t end = from.end;
-  while (i < end && cells.size() < limit) {
+  while (i < end && cells.size() - first < limit) {
     const std::size_t cellBegin = i;
     const std::size_t cellCharacters = characters;
     if (quiet != 0) {
@@ -204,12 +204,11 @@ std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_
     }
     cells.push_back(Piece{cellBegin, i, cellCharacters, characters});
   }
-  if (i == end && cells.size() >= 2 && 2 * cells.back().Characters() < target) {
+  if (i == end && cells.size() - first >= 2 && 2 * cells.back().Characters() < target) {
     cells[cells.size() - 2].end = cells.back().end;
     cells[cells.size() - 2].charEnd = cells.back().charEnd;
     cells.pop_back();
   }
-  return cells;
 }
 
 }  // namespace corvala::language

@@ -18,17 +18,18 @@ struct Piece {
 };
 
 // Cuts up to `limit` cells of about `target` characters (at least 1) from
-// the start of `from` on, each ending after a run of white space. A line
-// break ends a cell that is half full already; text without spaces
+// the start of `from` on, each ending after a run of white space, and
+// appends them to `cells` (the finder cuts a text's cells into one list).
+// A line break ends a cell that is half full already; text without spaces
 // (Chinese, Japanese, Thai) is cut after twice the target. A short tail of
 // `from` joins the cell before it. `text` is valid UTF-8, and `from` starts
 // at a character.
 //
-// A cell's first characters cannot end it; they are passed a block of bytes
-// at a time, or, as the reference that quick pass must agree with, one
-// character at a time.
+// A cell's first characters, and the word that fills it, are passed a
+// block of bytes at a time, or, as the reference that quick pass must agree
+// with, one character at a time.
 enum class CellStart { kQuick, kStepped };
-std::vector<Piece> CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
-                            CellStart start = CellStart::kQuick);
+void CutCells(std::string_view text, const Piece& from, std::size_t target, std::size_t limit,
+              std::vector<Piece>& cells, CellStart start = CellStart::kQuick);
 
 }  // namespace corvala::language

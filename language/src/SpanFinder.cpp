@@ -172,18 +172,21 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
     for (const Piece& cell : cells) rankings.push_back(identifier.Rank(Text(text, cell)));
     return rankings;
   };
+  std::vector<Piece> coarse;
+  std::vector<Piece> cells;  // of a block: coarse cells as they are, and fine cells of those cut
+  std::vector<Ranking> rankings;
   while (position < text.size()) {
-    const std::vector<Piece> coarse =
-        CutCells(text, Piece{position, text.size(), characters, characters}, coarseTarget, kCellsPerBlock);
+    coarse.clear();
+    CutCells(text, Piece{position, text.size(), characters, characters}, coarseTarget, kCellsPerBlock, coarse);
     identifier.Focus(text.substr(position, coarse.back().end - position));
     position = coarse.back().end;
     characters = coarse.back().charEnd;
-    std::vector<Piece> cells;
-    std::vector<Ranking> rankings;
+    cells.clear();
+    rankings.clear();
     std::vector<LanguageKey> labels;
     if (labelled.empty() && position == text.size() && coarse.size() < 2) {
       // A text of one coarse cell goes straight to the fine cells.
-      cells = CutCells(text, coarse.front(), fineTarget, SIZE_MAX);
+      CutCells(text, coarse.front(), fineTarget, SIZE_MAX, cells);
       if (cells.size() < 2) break;  // one cell: one run
       rankings = rank(cells);
       labels = LabelCells(cells, rankings, options);
@@ -192,6 +195,10 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
       std::vector<LanguageKey> candidates;  // of each cell cut, one vector for them all
       labels = LabelCells(coarse, coarseRankings, options);
       const std::vector<bool> refine = CellsToRefine(labels, coarseRankings, options.doubtRatio);
+      // Room for every cell cut into as many fine cells as it usually holds.
+      const std::size_t cut = static_cast<std::size_t>(std::count(refine.begin(), refine.end(), true));
+      cells.reserve(coarse.size() + cut * (2 * coarseTarget / fineTarget + 1));
+      rankings.reserve(cells.capacity());
       for (std::size_t c = 0; c < coarse.size(); ++c) {
         if (!refine[c]) {
           cells.push_back(coarse[c]);
@@ -201,7 +208,8 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         // Only the best languages of this cell's and its neighbours'
         // rankings are weighed in the fine cells: a language that none of
         // them ranks near the top is not what a short run inside them is in.
-        const std::vector<Piece> fine = CutCells(text, coarse[c], fineTarget, SIZE_MAX);
+        const std::size_t firstFine = cells.size();
+        CutCells(text, coarse[c], fineTarget, SIZE_MAX, cells);
         candidates.clear();
         for (std::size_t n = c > 0 ? c - 1 : 0; n <= c + 1 && n < coarse.size(); ++n) {
           const RankedLanguages& ranked = coarseRankings[n].languages;
@@ -212,8 +220,9 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
         }
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (const Piece& cell : fine) rankings.push_back(identifier.RankAmong(Text(text, cell), candidates));
-        cells.insert(cells.end(), fine.begin(), fine.end());
+        for (std::size_t f = firstFine; f < cells.size(); ++f) {
+          rankings.push_back(identifier.RankAmong(Text(text, cells[f]), candidates));
+        }
       }
       // With no cell refined the labels stand as they are.
       if (cells.size() != coarse.size()) labels = LabelCells(cells, rankings, options);

@@ -17,8 +17,17 @@ namespace {
 
 void ExpectSameCuts(const std::string& text, std::size_t target, std::size_t limit) {
   const Piece whole{0, text.size(), 5, 5};
-  const std::vector<Piece> expected = CutCells(text, whole, target, limit, CellStart::kStepped);
-  const std::vector<Piece> cut = CutCells(text, whole, target, limit, CellStart::kQuick);
+  std::vector<Piece> expected;
+  CutCells(text, whole, target, limit, expected, CellStart::kStepped);
+  // Appended after a cell already cut, which stays as it is: a short tail
+  // joins a cell of its own cutting only.
+  const Piece before{0, 0, 1, 5};
+  std::vector<Piece> cut = {before};
+  CutCells(text, whole, target, limit, cut, CellStart::kQuick);
+  ASSERT_FALSE(cut.empty());
+  EXPECT_EQ(before.end, cut.front().end);
+  EXPECT_EQ(before.charEnd, cut.front().charEnd);
+  cut.erase(cut.begin());
   ASSERT_EQ(expected.size(), cut.size()) << "target " << target << ", limit " << limit << ": " << text;
   for (std::size_t c = 0; c < cut.size(); ++c) {
     EXPECT_EQ(expected[c].begin, cut[c].begin) << "cell " << c << ", target " << target << ": " << text;
