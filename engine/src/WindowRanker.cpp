@@ -127,35 +127,23 @@ __attribute__((target("avx2"))) inline __m256i Widened(const uint16_t* counts) {
   return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts)));
 }
 
-// Adds dense rows, `ones` each once and `weighted` each times its weight,
-// into the sums: a block of languages at a time, whose sums stay in
-// registers while every row is added, so that a row costs the loads of its
-// counts and no loads or stores of sums. Each block's sums start at what
-// the counts read less 32768 leave out (modulo 2^32, as the sums wrap).
-// The caller keeps every sum below 2^32. Rows are a multiple of 8 counts
-// long (the index pads them to 16).
-__attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const uint16_t* const* ones,
-                                                       std::size_t oneCount, const uint16_t* const* weighted,
-                                                       const uint32_t* weights, std::size_t weightedCount,
-                                                       std::size_t lanes) {
-  uint32_t lacking = static_cast<uint32_t>(oneCount);
-  for (std::size_t r = 0; r < weightedCount; ++r) lacking += weights[r];
-  const __m256i start = _mm256_set1_epi32(static_cast<int32_t>(lacking << 15));
+// Adds dense rows, each once, into the sums: a block of languages at a
+// time, whose sums stay in registers while every row is added, so that a
+// row costs the loads of its counts and no loads or stores of sums. Each
+// block's sums start at what the counts read less 32768 leave out (modulo
+// 2^32, as the sums wrap). The caller keeps every sum below 2^32. Rows are
+// a multiple of 8 counts long (the index pads them to 16).
+__attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const uint16_t* const* rows,
+                                                       std::size_t rowCount, std::size_t lanes) {
+  const __m256i start = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(rowCount) << 15));
   constexpr std::size_t kVectors = 8;  // of 8 sums: 64 languages a block
   std::size_t j = 0;
   for (; j + kVectors * 8 <= lanes; j += kVectors * 8) {
     __m256i block[kVectors];
     for (__m256i& sum : block) sum = start;
-    for (std::size_t r = 0; r < oneCount; ++r) {
-      const uint16_t* const row = ones[r] + j;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+      const uint16_t* const row = rows[r] + j;
       for (std::size_t v = 0; v < kVectors; ++v) block[v] = _mm256_add_epi32(block[v], Widened(row + 8 * v));
-    }
-    for (std::size_t r = 0; r < weightedCount; ++r) {
-      const uint16_t* const row = weighted[r] + j;
-      const __m256i weight = _mm256_set1_epi32(static_cast<int32_t>(weights[r]));
-      for (std::size_t v = 0; v < kVectors; ++v) {
-        block[v] = _mm256_add_epi32(block[v], _mm256_mullo_epi32(Widened(row + 8 * v), weight));
-      }
     }
     for (std::size_t v = 0; v < kVectors; ++v) {
       auto* out = reinterpret_cast<__m256i*>(sums + j + 8 * v);
@@ -164,32 +152,60 @@ __attribute__((target("avx2"))) void AddRowsInBlocksAvx2(uint32_t* sums, const u
   }
   for (; j < lanes; j += 8) {  // the last languages, fewer than a block
     __m256i sum = start;
-    for (std::size_t r = 0; r < oneCount; ++r) sum = _mm256_add_epi32(sum, Widened(ones[r] + j));
-    for (std::size_t r = 0; r < weightedCount; ++r) {
-      sum = _mm256_add_epi32(
-          sum, _mm256_mullo_epi32(Widened(weighted[r] + j), _mm256_set1_epi32(static_cast<int32_t>(weights[r]))));
-    }
+    for (std::size_t r = 0; r < rowCount; ++r) sum = _mm256_add_epi32(sum, Widened(rows[r] + j));
     auto* out = reinterpret_cast<__m256i*>(sums + j);
     _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), sum));
   }
 }
 
-// Each of `count` trigrams once into the sums, as AddEach adds them: their
-// dense rows gathered into `rows` (room for `count`) and added a block of
-// languages at a time, their postings one by one.
+// Where a window's trigrams are added one place at a time: room for the
+// rows and lists of `room` places, and the languages whose sums are wanted.
+struct PlacesRoom {
+  const uint16_t** rows;
+  const WindowRanker::Source** lists;
+  std::size_t room;
+  // The positions of the few languages wanted (null: all of them), and how
+  // many languages the index holds (positions past them are passed over).
+  const uint16_t* positions;
+  std::size_t positionCount;
+  std::size_t languages;
+};
+
+// Each of `count` trigrams once into the sums, as AddEach adds them, in
+// parts of at most `room.room` trigrams: each part's trigrams sorted into
+// dense rows and lists of postings, each written to its list and kept
+// there or not by the count of that list (whether a trigram has a row
+// follows no pattern that a branch could learn); the postings added one
+// by one, the rows a block of languages at a time, or, with positions,
+// at those languages alone.
 __attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Source* sources,
                                                         const uint32_t* trigrams, std::size_t count,
-                                                        const uint16_t** rows, uint32_t* sums, std::size_t lanes) {
-  std::size_t rowCount = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const WindowRanker::Source& source = sources[trigrams[i]];
-    if (source.row != nullptr) {
-      rows[rowCount++] = source.row;
+                                                        const PlacesRoom& room, uint32_t* sums, std::size_t lanes) {
+  for (std::size_t first = 0; first < count; first += room.room) {
+    const std::size_t last = std::min(count, first + room.room);
+    std::size_t rowCount = 0;
+    std::size_t listCount = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const WindowRanker::Source& source = sources[trigrams[i]];
+      const bool dense = source.row != nullptr;
+      room.rows[rowCount] = source.row;
+      rowCount += static_cast<std::size_t>(dense);
+      room.lists[listCount] = &source;
+      listCount += static_cast<std::size_t>(!dense);
+    }
+    for (std::size_t i = 0; i < listCount; ++i) AddSource(*room.lists[i], 1, sums, lanes);
+    if (room.positions == nullptr) {
+      AddRowsInBlocksAvx2(sums, room.rows, rowCount, lanes);
       continue;
     }
-    AddSource(source, 1, sums, lanes);
+    for (std::size_t k = 0; k < room.positionCount; ++k) {
+      const uint16_t position = room.positions[k];
+      if (position >= room.languages) continue;
+      uint32_t sum = 0;
+      for (std::size_t r = 0; r < rowCount; ++r) sum += FlipDenseCount(room.rows[r][position]);
+      sums[position] += sum;
+    }
   }
-  AddRowsInBlocksAvx2(sums, rows, rowCount, nullptr, nullptr, 0, lanes);
 }
 
 // Room for the languages that ReachingAvx2 finds: it stops past
@@ -268,67 +284,49 @@ constexpr bool kHasAvx2 = false;
 
 }  // namespace
 
-void WindowRanker::AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among) noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2 && trigrams <= kTrigramsIn32Bits) {
-    AddGathered(among);
-    return;
+float WindowRanker::AddWindow(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept {
+  // In a window of at most kMaxCount trigrams no count reaches its limit:
+  // adding a trigram's row once for each place where it starts gives what
+  // its count times its row gives, without counting the window's trigrams
+  // (which waits on the count before) or sorting them by their counts.
+  if (kHasAvx2 && to - from <= kMaxCount) {
+    const float norm = NormOf(from, to);
+    AddPlaces(from, to, among);
+    return norm;
   }
-#endif
-  static_cast<void>(trigrams);
   static_cast<void>(among);
+  const float norm = Count(from, to);
   std::fill(dots_.begin(), dots_.end(), 0);
   AddCounted(sources_.data(), touched_.data(), touchedCount_, counts_.data(), sums_.data(), dots_.data(),
              sums_.size());
+  return norm;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-void WindowRanker::AddGathered(const std::vector<uint16_t>* among) noexcept {
-  // No sum can pass 32 bits: each of the window's trigrams adds at most one
-  // 16-bit count to each. The trigrams are sorted into dense rows counted
-  // once, other dense rows and lists of postings, each written to its list
-  // and kept there or not by the count of that list (whether a trigram has
-  // a row, or a count of 1, follows no pattern that branches could learn).
-  std::size_t oneCount = 0;
-  std::size_t weightedCount = 0;
-  std::size_t listCount = 0;
-  for (std::size_t t = 0; t < touchedCount_; ++t) {
-    const uint32_t trigram = touched_[t];
-    const uint32_t count = counts_[trigram];
-    counts_[trigram] = 0;
-    const Source& source = sources_[trigram];
-    const bool dense = source.row != nullptr;
-    ones_[oneCount] = source.row;
-    oneCount += static_cast<std::size_t>(dense && count == 1);
-    weighted_[weightedCount] = source.row;
-    weights_[weightedCount] = count;
-    weightedCount += static_cast<std::size_t>(dense && count != 1);
-    lists_[listCount] = &source;
-    weights_[weights_.size() / 2 + listCount] = count;
-    listCount += static_cast<std::size_t>(!dense);
-  }
+void WindowRanker::AddPlaces(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept {
+  const bool few = among != nullptr && among->size() <= kFewLanguages;
   uint32_t* const sums = sums_.data();
-  for (std::size_t i = 0; i < listCount; ++i) {
-    AddSource(*lists_[i], weights_[weights_.size() / 2 + i], sums, sums_.size());
-  }
-  if (among != nullptr && among->size() <= kFewLanguages) {
-    // Only the languages weighed: a few counts of each row, and only their
-    // dot products set.
-    const std::size_t languages = index_->languages_.size();
-    for (const uint16_t position : *among) {
-      if (position >= languages) continue;
-      uint32_t sum = sums[position];
-      for (std::size_t r = 0; r < oneCount; ++r) sum += FlipDenseCount(ones_[r][position]);
-      for (std::size_t r = 0; r < weightedCount; ++r) sum += weights_[r] * FlipDenseCount(weighted_[r][position]);
-      dots_[position] = sum;
-    }
-    std::fill(sums_.begin(), sums_.end(), 0);
+  // gatheredRows_ and gatheredLists_ hold as many as the text has distinct trigrams.
+  const PlacesRoom room{gatheredRows_.data(),
+                        gatheredLists_.data(),
+                        std::max<std::size_t>(gatheredRows_.size() - 1, 1),
+                        few ? among->data() : nullptr,
+                        few ? among->size() : 0,
+                        index_->languages_.size()};
+  AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + from, to - from, room, sums, sums_.size());
+  if (!few) {
+    Store(sums, dots_.data(), sums_.size());
     return;
   }
-  AddRowsInBlocksAvx2(sums, ones_.data(), oneCount, weighted_.data(), weights_.data(), weightedCount,
-                      sums_.size());
-  Store(sums, dots_.data(), sums_.size());
+  // Only the languages weighed: only their dot products set.
+  const std::size_t languages = index_->languages_.size();
+  for (const uint16_t position : *among) {
+    if (position < languages) dots_[position] = sums[position];
+  }
+  std::fill(sums_.begin(), sums_.end(), 0);
 }
+#else
+void WindowRanker::AddPlaces(std::size_t, std::size_t, const std::vector<uint16_t>*) noexcept {}
 #endif
 
 bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text, std::size_t length) noexcept {
@@ -408,10 +406,8 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     counts_.assign(hashes.size(), 0);
     touched_.assign(hashes.size() + 1, 0);  // one past the last, written and not counted
     // Each written one past the last kept.
-    ones_.resize(hashes.size() + 1);
-    weighted_.resize(hashes.size() + 1);
-    lists_.resize(hashes.size() + 1);
-    weights_.resize(2 * (hashes.size() + 1));  // of weighted_, then of lists_
+    gatheredRows_.resize(hashes.size() + 1);
+    gatheredLists_.resize(hashes.size() + 1);
     sums_.assign(lanes, 0);
     dots_.assign(lanes, 0);
     everyPosition_.resize(index_->languages_.size());
@@ -490,8 +486,7 @@ std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, b
     std::fill(dots_.begin(), dots_.end(), 0);
     AddWithKept(begin, end);
   } else {
-    norm = Count(begin, to);
-    AddWindow(to - begin);
+    norm = AddWindow(begin, to, nullptr);
   }
   if (keep && to - begin <= kTrigramsIn32Bits && (kept_.empty() || begin >= kept_.back().end)) Keep(begin, end);
   return Choose(norm, everyPosition_.data(), everyPosition_.size(), false, best);
@@ -727,9 +722,9 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
     }
     bound += amount;
   };
-  // With AVX2 a part's rows are gathered into ones_, which holds as many
+  // With AVX2 a part's rows are gathered into gatheredRows_, which holds as many
   // as the text has distinct trigrams.
-  const std::size_t part = kHasAvx2 ? std::min(kTrigramsIn32Bits, std::max<std::size_t>(ones_.size() - 1, 1))
+  const std::size_t part = kHasAvx2 ? std::min(kTrigramsIn32Bits, std::max<std::size_t>(gatheredRows_.size() - 1, 1))
                                     : kTrigramsIn32Bits;
   const auto addEach = [&](std::size_t from, std::size_t until) {
     for (std::size_t at = from; at < until; at += part) {
@@ -737,7 +732,8 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
       room(uint64_t{count} * kMaxCount);
 #if defined(__x86_64__) && defined(__GNUC__)
       if (kHasAvx2) {
-        AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + at, count, ones_.data(), sums_.data(), lanes);
+        const PlacesRoom everyLanguage{gatheredRows_.data(), gatheredLists_.data(), part, nullptr, 0, 0};
+        AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + at, count, everyLanguage, sums_.data(), lanes);
         continue;
       }
 #endif
@@ -763,8 +759,7 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
 std::size_t WindowRanker::RankAmong(std::size_t begin, std::size_t end, const std::vector<uint16_t>& positions,
                                     Best& best) noexcept {
   const std::size_t to = begin + TrigramStarts(end - begin);
-  const float norm = Count(begin, to);
-  AddWindow(to - begin, &positions);
+  const float norm = AddWindow(begin, to, &positions);
   return Choose(norm, positions.data(), positions.size(), true, best);
 }
 

@@ -76,15 +76,16 @@ private:
   // distinct trigram's count goes into counts_ and its identifier into
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
-  // The same norm alone, counts_ left at 0: for windows that add up kept
-  // windows, which need no counts.
+  // The same norm alone, counts_ left at 0: for windows whose dot products
+  // need no counts.
   float NormOf(std::size_t from, std::size_t to) noexcept;
-  // The dot products of the counted trigrams (`trigrams` of them, counts_
-  // left at 0) as dots_: of every language, or at least of those at the
+  // The norm of the trigrams starting at [from, to), returned, and their
+  // dot products as dots_: of every language, or at least of those at the
   // positions `among` (the others may then hold anything).
-  void AddWindow(std::size_t trigrams, const std::vector<uint16_t>* among = nullptr) noexcept;
-  // The same for a window whose sums cannot pass 32 bits, with AVX2.
-  void AddGathered(const std::vector<uint16_t>* among) noexcept;
+  float AddWindow(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept;
+  // The same dot products, each place's row or postings added on its own,
+  // with AVX2, for a window where no count can reach its limit.
+  void AddPlaces(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
   void AddWithKept(std::size_t from, std::size_t to) noexcept;
@@ -111,13 +112,11 @@ private:
   std::vector<uint32_t> counts_;   // a window's count of each distinct trigram; 0 between windows
   std::vector<uint32_t> touched_;  // room for every distinct trigram
   std::size_t touchedCount_ = 0;
-  // A window's dense rows, gathered: those counted once, the others, and
-  // its lists of postings; the counts of the others and of the lists, in
-  // the two halves of weights_.
-  std::vector<const uint16_t*> ones_;
-  std::vector<const uint16_t*> weighted_;
-  std::vector<const Source*> lists_;
-  std::vector<uint32_t> weights_;
+  // The dense rows and the lists of postings of a part of a window's
+  // places, gathered: room for as many as the text has distinct trigrams
+  // (and one more, written and not kept).
+  std::vector<const uint16_t*> gatheredRows_;
+  std::vector<const Source*> gatheredLists_;
   // Kept windows, in text order, and their dot products (rowLength_ each).
   struct Kept {
     std::size_t begin;
