@@ -102,14 +102,14 @@ int32_t clIdentifier::Identify(std::string_view text, clVerdict& verdict) {
   if (invalid) text = repaired_;
   LanguageIDListT result;
   const int32_t status = Rank(text, result);
-  Judge(result, text, invalid, verdict);
+  Judge(result, corvala::utf8::CountCharacters(text), invalid, verdict);
   return status;
 }
 
-void clIdentifier::Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid,
+void clIdentifier::Judge(const LanguageIDListT& ranking, std::size_t characters, bool invalid,
                          clVerdict& verdict) const {
   clCandidate candidates[LI_MAX_RESULTS] = {};
   const int count =
       corvala::language::DescribeRanking(ranking, [this](const LanguageIDT& entry) { return Find(entry); }, candidates);
-  corvala::language::Judge(candidates, count, corvala::utf8::CountCharacters(text), invalid, verdict);
+  corvala::language::Judge(candidates, count, characters, invalid, verdict);
 }

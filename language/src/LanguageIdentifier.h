@@ -33,9 +33,10 @@ struct clIdentifier {
   // that rank many small pieces. Returns LI_OK or the first engine error.
   int32_t Rank(std::string_view text, LanguageIDListT& ranking);
 
-  // The verdict on the engine's ranking of `text` (valid UTF-8; `invalid`:
-  // whether it was repaired from invalid text).
-  void Judge(const LanguageIDListT& ranking, std::string_view text, bool invalid, clVerdict& verdict) const;
+  // The verdict on the engine's ranking of a text of `characters` code
+  // points (valid UTF-8; `invalid`: whether it was repaired from invalid
+  // text).
+  void Judge(const LanguageIDListT& ranking, std::size_t characters, bool invalid, clVerdict& verdict) const;
 
   // Each ISO 639-3 code as a number: the position, in the order of
   // opening, of the first language opened with it. CodeKeys() holds each

@@ -111,7 +111,7 @@ std::string_view Text(std::string_view text, const Piece& piece) {
 // after it); a joined run is identified again.
 std::vector<Span> IdentifyRuns(SpanIdentifier& identifier, std::string_view text, const std::vector<Span>& labelled) {
   auto identify = [&](Span& run) {
-    run.answer = identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin));
+    run.answer = identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin), run.charEnd - run.charBegin);
   };
   std::vector<Span> runs;
   for (const Span& next : labelled) {
@@ -154,7 +154,7 @@ std::vector<LanguageShare> Shares(const std::vector<Span>& runs, std::size_t cha
 SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const SpanOptions& options) {
   SpanResult result;
   if (text.empty()) {
-    result.document = identifier.Identify(text);
+    result.document = identifier.Identify(text, 0);
     return result;
   }
 
@@ -241,7 +241,7 @@ SpanResult FindSpans(SpanIdentifier& identifier, std::string_view text, const Sp
   if (labelled.size() >= 2) runs = IdentifyRuns(identifier, text, labelled);
   // Last: the identifier may answer for the whole text from what the cells
   // and runs have left it.
-  result.document = identifier.Identify(text);
+  result.document = identifier.Identify(text, characters);
   if (runs.size() <= 1) {
     // One run is the whole text, with the whole text's answer.
     runs.assign(1, Span{0, text.size(), 0, characters, result.document});

@@ -86,8 +86,9 @@ public:
     static_cast<void>(languages);
     return Rank(text);
   }
-  // The document-level answer for `text`.
-  virtual Answer Identify(std::string_view text) = 0;
+  // The document-level answer for `text`, of `characters` code points
+  // (which the finder has counted).
+  virtual Answer Identify(std::string_view text, std::size_t characters) = 0;
   // Says that the pieces to come (until the next call) lie mostly in
   // `region`, a part of the text being searched, so that the identifier can
   // prepare for ranking many pieces of it.

@@ -94,9 +94,9 @@ public:
   }
 
   // The whole text's verdict is kept for the caller.
-  Answer Identify(std::string_view text) override {
+  Answer Identify(std::string_view text, std::size_t characters) override {
     const bool whole = text.data() == text_.data() && text.size() == text_.size();
-    const clVerdict verdict = Verdict(text, whole && invalid_);
+    const clVerdict verdict = Verdict(text, characters, whole && invalid_);
     if (whole) document = verdict;
     return ToAnswer(verdict);
   }
@@ -146,13 +146,13 @@ private:
     return key;
   }
 
-  // The verdict on a piece of the text; `invalid`: whether the text was
-  // repaired from invalid UTF-8.
-  clVerdict Verdict(std::string_view text, bool invalid) {
+  // The verdict on a piece of the text, of `characters` code points;
+  // `invalid`: whether the text was repaired from invalid UTF-8.
+  clVerdict Verdict(std::string_view text, std::size_t characters, bool invalid) {
     clVerdict verdict;
     LanguageIDListT result;
     EngineRank(text, result, false);
-    identifier_.Judge(result, text, invalid, verdict);
+    identifier_.Judge(result, characters, invalid, verdict);
     return verdict;
   }
 
