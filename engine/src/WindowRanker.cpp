@@ -455,7 +455,7 @@ float WindowRanker::Count(std::size_t from, std::size_t to) noexcept {
   return exactNorm ? static_cast<float>(exact) : norm;
 }
 
-float WindowRanker::NormOf(std::size_t from, std::size_t to) noexcept {
+float WindowRanker::NormOf(std::size_t from, std::size_t to, uint32_t* largest) noexcept {
   // Each trigram's count, then the sum of the counts' squares, each count
   // set back to 0 as it is added (and adding 0 for the trigram's later
   // places): no step depends on the one before, as each step of counting
@@ -465,10 +465,21 @@ float WindowRanker::NormOf(std::size_t from, std::size_t to) noexcept {
   const uint32_t* const at = trigramAt_.data();
   for (std::size_t p = from; p < to; ++p) ++counts[at[p]];
   uint64_t squares = 0;
-  for (std::size_t p = from; p < to; ++p) {
-    const uint64_t count = counts[at[p]];
-    squares += count * count;
-    counts[at[p]] = 0;
+  if (largest != nullptr) {
+    uint32_t most = 0;
+    for (std::size_t p = from; p < to; ++p) {
+      const uint32_t count = counts[at[p]];
+      most = std::max(most, count);
+      squares += uint64_t{count} * count;
+      counts[at[p]] = 0;
+    }
+    *largest = most;
+  } else {
+    for (std::size_t p = from; p < to; ++p) {
+      const uint64_t count = counts[at[p]];
+      squares += count * count;
+      counts[at[p]] = 0;
+    }
   }
   if (squares < kExactFloatLimit) return static_cast<float>(squares);
   const float norm = Count(from, to);
@@ -481,8 +492,16 @@ std::size_t WindowRanker::Rank(std::size_t begin, std::size_t end, Best& best, b
   const auto firstKept = std::lower_bound(kept_.begin(), kept_.end(), begin,
                                           [](const Kept& kept, std::size_t at) { return kept.begin < at; });
   float norm = 0.0f;
-  if (firstKept != kept_.end() && firstKept->end <= end) {
-    norm = NormOf(begin, to);
+  bool fromKept = firstKept != kept_.end() && firstKept->end <= end;
+  if (fromKept) {
+    // Kept windows and places are added as often as they come, where the
+    // identifier's count of a trigram stops at kMaxCount: a window of more
+    // places than that adds them only when no trigram comes more often.
+    uint32_t largest = 0;
+    norm = NormOf(begin, to, to - begin > kMaxCount ? &largest : nullptr);
+    fromKept = largest <= kMaxCount;
+  }
+  if (fromKept) {
     std::fill(dots_.begin(), dots_.end(), 0);
     AddWithKept(begin, end);
   } else {

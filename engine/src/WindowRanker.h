@@ -77,8 +77,9 @@ private:
   // touched_ (touchedCount_ of them). Returns the norm.
   float Count(std::size_t from, std::size_t to) noexcept;
   // The same norm alone, counts_ left at 0: for windows whose dot products
-  // need no counts.
-  float NormOf(std::size_t from, std::size_t to) noexcept;
+  // need no counts. With `largest`, also the most often that one trigram
+  // starts there (past any limit of counts).
+  float NormOf(std::size_t from, std::size_t to, uint32_t* largest = nullptr) noexcept;
   // The norm of the trigrams starting at [from, to), returned, and their
   // dot products as dots_: of every language, or at least of those at the
   // positions `among` (the others may then hold anything).

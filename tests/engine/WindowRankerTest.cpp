@@ -43,8 +43,11 @@ std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphab
   return text;
 }
 
+// The letter of the long runs below, whose trigram every language holds.
+constexpr char kRunLetter = 'd';
+
 std::unique_ptr<LangIDHashTableT> RandomLanguage(std::mt19937& random, unsigned alphabet, int32_t id) {
-  auto table = TableOfText(random, RandomText(random, 100 + Below(random, 4000), alphabet));
+  auto table = TableOfText(random, RandomText(random, 100 + Below(random, 4000), alphabet) + std::string(3, kRunLetter));
   table->LanguageID = id;
   std::snprintf(table->LanguageName, sizeof table->LanguageName, "language %d", id);
   return table;
@@ -88,8 +91,10 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
     ASSERT_TRUE(index.Build(languages.empty() ? nullptr : languages.front().get()));
 
     std::string text = RandomText(random, 2000 + Below(random, 6000), alphabet + Below(random, 4));
-    // A long run of one letter: a count at its limit, a norm past 2^24.
-    if (round % 3 == 2) text += std::string(70000, 'b') + RandomText(random, 500, alphabet);
+    // A long run of one letter: a count at its limit, a norm past 2^24,
+    // and windows, also of kept windows, where one trigram comes more often
+    // than a count holds.
+    if (round % 3 == 2) text += std::string(70000, kRunLetter) + RandomText(random, 500, alphabet);
     // More distinct trigrams than the text's first table holds: it grows
     // while the text is hashed.
     if (round == 5) text += RandomText(random, 30000, 90);

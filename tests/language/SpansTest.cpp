@@ -35,8 +35,9 @@ LanguageIdentifier& DefaultSet() {
   return identifier;
 }
 
-// The runs lie end to end over the whole text, and each run's character
-// range is its byte range counted in characters.
+// The runs lie end to end over the whole text, each run's character range
+// is its byte range counted in characters, and each run's answer is the
+// identification of its text as a document of its own.
 void ExpectRunsTile(const std::string& text, const std::vector<clSpan>& runs) {
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs.front().byteStart, 0u);
@@ -50,6 +51,11 @@ void ExpectRunsTile(const std::string& text, const std::vector<clSpan>& runs) {
     }
     const std::string piece = text.substr(runs[i].byteStart, runs[i].byteEnd - runs[i].byteStart);
     EXPECT_EQ(Characters(piece), runs[i].charEnd - runs[i].charStart);
+    if (runs.size() < 2) continue;  // one run: the whole text's answer
+    const clVerdict alone = DefaultSet().Identify(piece);
+    EXPECT_STREQ(runs[i].language, alone.language) << "run " << i;
+    EXPECT_EQ(runs[i].score, alone.score) << "run " << i;
+    EXPECT_EQ(runs[i].reliable, alone.reliable) << "run " << i;
   }
 }
 
@@ -134,6 +140,11 @@ TEST(Spans, LongTextsKeepTheirOffsetsAcrossBlocksAndParts) {
     const std::string text = english + russian + Sample("german");
     const auto found = DefaultSet().FindSpans(text);
     ExpectRunsTile(text, found.runs);
+    // The whole text's answer is its identification (not reliable, as it
+    // is mixed), also where a trigram comes more often than a count holds.
+    const clVerdict whole = DefaultSet().Identify(text);
+    EXPECT_STREQ(found.document.language, whole.language);
+    EXPECT_EQ(found.document.score, whole.score);
     ASSERT_EQ(found.runs.size(), 3u);
     EXPECT_STREQ(found.runs[0].language, "eng");
     EXPECT_STREQ(found.runs[1].language, "rus");
