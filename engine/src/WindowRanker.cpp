@@ -92,6 +92,16 @@ CLONED_FOR_AVX2 void Store(uint32_t* __restrict sums, int64_t* __restrict dots, 
   }
 }
 
+// The dot products narrowed to the 32 bits that a kept window's take.
+CLONED_FOR_AVX2 void Narrow(const int64_t* __restrict dots, uint32_t* __restrict kept, std::size_t lanes) {
+  for (std::size_t l = 0; l < lanes; ++l) kept[l] = static_cast<uint32_t>(dots[l]);
+}
+
+// A kept window's dot products into the sums.
+CLONED_FOR_AVX2 void AddKeptDots(const uint32_t* __restrict dots, uint32_t* __restrict sums, std::size_t lanes) {
+  for (std::size_t l = 0; l < lanes; ++l) sums[l] += dots[l];
+}
+
 // The counted trigrams (their counts left at 0) into the dot products, the
 // sums moved into them before any could pass 32 bits.
 CLONED_FOR_AVX2 void AddCounted(const WindowRanker::Source* sources, const uint32_t* touched, std::size_t touchedCount,
@@ -164,6 +174,8 @@ struct PlacesRoom {
   const uint16_t** rows;
   const WindowRanker::Source** lists;
   std::size_t room;
+  // Where each place also counts its trigram (null: not counted).
+  uint32_t* counts;
   // The positions of the few languages wanted (null: all of them), and how
   // many languages the index holds (positions past them are passed over).
   const uint16_t* positions;
@@ -185,13 +197,20 @@ __attribute__((target("avx2"))) void AddEachGatheredAvx2(const WindowRanker::Sou
     const std::size_t last = std::min(count, first + room.room);
     std::size_t rowCount = 0;
     std::size_t listCount = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      const WindowRanker::Source& source = sources[trigrams[i]];
+    const auto gather = [&](const WindowRanker::Source& source) {
       const bool dense = source.row != nullptr;
       room.rows[rowCount] = source.row;
       rowCount += static_cast<std::size_t>(dense);
       room.lists[listCount] = &source;
       listCount += static_cast<std::size_t>(!dense);
+    };
+    if (room.counts != nullptr) {
+      for (std::size_t i = first; i < last; ++i) {
+        ++room.counts[trigrams[i]];
+        gather(sources[trigrams[i]]);
+      }
+    } else {
+      for (std::size_t i = first; i < last; ++i) gather(sources[trigrams[i]]);
     }
     for (std::size_t i = 0; i < listCount; ++i) AddSource(*room.lists[i], 1, sums, lanes);
     if (room.positions == nullptr) {
@@ -290,9 +309,8 @@ float WindowRanker::AddWindow(std::size_t from, std::size_t to, const std::vecto
   // its count times its row gives, without counting the window's trigrams
   // (which waits on the count before) or sorting them by their counts.
   if (kHasAvx2 && to - from <= kMaxCount) {
-    const float norm = NormOf(from, to);
-    AddPlaces(from, to, among);
-    return norm;
+    AddPlaces(from, to, among);  // counting each place's trigram too
+    return NormOfCounted(from, to);
   }
   static_cast<void>(among);
   const float norm = Count(from, to);
@@ -310,6 +328,7 @@ void WindowRanker::AddPlaces(std::size_t from, std::size_t to, const std::vector
   const PlacesRoom room{gatheredRows_.data(),
                         gatheredLists_.data(),
                         std::max<std::size_t>(gatheredRows_.size() - 1, 1),
+                        counts_.data(),
                         few ? among->data() : nullptr,
                         few ? among->size() : 0,
                         index_->languages_.size()};
@@ -464,6 +483,12 @@ float WindowRanker::NormOf(std::size_t from, std::size_t to, uint32_t* largest) 
   uint32_t* const counts = counts_.data();
   const uint32_t* const at = trigramAt_.data();
   for (std::size_t p = from; p < to; ++p) ++counts[at[p]];
+  return NormOfCounted(from, to, largest);
+}
+
+float WindowRanker::NormOfCounted(std::size_t from, std::size_t to, uint32_t* largest) noexcept {
+  uint32_t* const counts = counts_.data();
+  const uint32_t* const at = trigramAt_.data();
   uint64_t squares = 0;
   if (largest != nullptr) {
     uint32_t most = 0;
@@ -725,8 +750,7 @@ void WindowRanker::Keep(std::size_t begin, std::size_t end) noexcept {
   kept_.push_back({begin, end});
   const std::size_t at = keptDots_.size();
   keptDots_.resize(at + lanes);  // within the capacity reserved above
-  std::transform(dots_.begin(), dots_.end(), keptDots_.begin() + static_cast<std::ptrdiff_t>(at),
-                 [](int64_t dot) { return static_cast<uint32_t>(dot); });
+  Narrow(dots_.data(), keptDots_.data() + at, lanes);
 }
 
 void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
@@ -751,7 +775,7 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
       room(uint64_t{count} * kMaxCount);
 #if defined(__x86_64__) && defined(__GNUC__)
       if (kHasAvx2) {
-        const PlacesRoom everyLanguage{gatheredRows_.data(), gatheredLists_.data(), part, nullptr, 0, 0};
+        const PlacesRoom everyLanguage{gatheredRows_.data(), gatheredLists_.data(), part, nullptr, nullptr, 0, 0};
         AddEachGatheredAvx2(sources_.data(), trigramAt_.data() + at, count, everyLanguage, sums_.data(), lanes);
         continue;
       }
@@ -768,7 +792,7 @@ void WindowRanker::AddWithKept(std::size_t begin, std::size_t end) noexcept {
     const std::size_t trigrams = TrigramStarts(kept->end - kept->begin);
     room(uint64_t{trigrams} * kMaxCount);
     const uint32_t* const dots = keptDots_.data() + static_cast<std::size_t>(kept - kept_.begin()) * lanes;
-    for (std::size_t l = 0; l < lanes; ++l) sums_[l] += dots[l];
+    AddKeptDots(dots, sums_.data(), lanes);
     at = kept->begin + trigrams;
   }
   addEach(at, to);

@@ -80,12 +80,16 @@ private:
   // need no counts. With `largest`, also the most often that one trigram
   // starts there (past any limit of counts).
   float NormOf(std::size_t from, std::size_t to, uint32_t* largest = nullptr) noexcept;
+  // The same once counts_ hold each trigram's count (not stopped at a
+  // limit), which it sets back to 0.
+  float NormOfCounted(std::size_t from, std::size_t to, uint32_t* largest = nullptr) noexcept;
   // The norm of the trigrams starting at [from, to), returned, and their
   // dot products as dots_: of every language, or at least of those at the
   // positions `among` (the others may then hold anything).
   float AddWindow(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept;
   // The same dot products, each place's row or postings added on its own,
-  // with AVX2, for a window where no count can reach its limit.
+  // with AVX2, for a window where no count can reach its limit; each
+  // place's trigram is counted in counts_.
   void AddPlaces(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept;
   // The dot products of trigrams [from, to) into dots_, adding up the kept
   // windows that lie within them.
