@@ -615,7 +615,13 @@ std::size_t WindowRanker::Choose(float norm, const uint16_t* positions, std::siz
   // languages take turns the window before the last often does), else from
   // the four best estimates.
   bool found = false;
-  for (std::size_t h = 0; h < hints_ && !among && !found; ++h) found = contend(lowestOf(hint_[h]));
+  // The window before the last first where its best language is estimated
+  // higher here (where two languages take turns).
+  const std::size_t firstHint =
+      !among && hints_ == kHints && estimate(hint_[1][0]) > estimate(hint_[0][0]) ? 1 : 0;
+  for (std::size_t tried = 0; tried < hints_ && !among && !found; ++tried) {
+    found = contend(lowestOf(hint_[(firstHint + tried) % kHints]));
+  }
   if (!found) {
     // The estimates of the languages offered, in their order.
     const double* estimates = nullptr;
