@@ -40,9 +40,10 @@ constexpr std::size_t kMostContenders = 16;
 // more.
 constexpr std::size_t kFewLanguages = 16;
 
-// The table of a text's distinct trigrams starts with at most 2^13 slots
-// (64 KB).
-constexpr unsigned kFirstSlotBits = 13;
+// The table of a text's distinct trigrams starts with at most 2^14 slots
+// (128 KB): fewer slots were faster to clear, but were probed past their
+// first slot more often, where the branch is seldom guessed right.
+constexpr unsigned kFirstSlotBits = 14;
 
 // Places a hash in the table of the text's distinct trigrams.
 uint32_t Spread(uint32_t hash) { return hash * 0x9E3779B1u; }
@@ -357,7 +358,7 @@ bool WindowRanker::Prepare(const LanguageIndex& index, const unsigned char* text
     hashes.clear();
     // Open addressing from hash to distinct trigram (hash and number in one
     // slot), at most five eighths full: room for every trigram of a short
-    // text, and for a long text's first 5,120 distinct trigrams, grown as
+    // text, and for a long text's first 10,240 distinct trigrams, grown as
     // more come, so that it stays small enough for the caches (a long text
     // holds far fewer distinct trigrams than trigrams). A hash's slot is the
     // top bits of its spread, where every bit of the hash has a say.
