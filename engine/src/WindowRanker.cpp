@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "DenseRows.h"
@@ -323,7 +324,11 @@ float WindowRanker::AddWindow(std::size_t from, std::size_t to, const std::vecto
 
 #if defined(__x86_64__) && defined(__GNUC__)
 void WindowRanker::AddPlaces(std::size_t from, std::size_t to, const std::vector<uint16_t>* among) noexcept {
-  const bool few = among != nullptr && among->size() <= kFewLanguages;
+  // The few languages' sums are added once for each position listed: only
+  // positions listed once each, increasing, are added for those alone, any
+  // others for every language.
+  const bool few = among != nullptr && among->size() <= kFewLanguages &&
+                   std::adjacent_find(among->begin(), among->end(), std::greater_equal<uint16_t>()) == among->end();
   uint32_t* const sums = sums_.data();
   // gatheredRows_ and gatheredLists_ hold as many as the text has distinct trigrams.
   const PlacesRoom room{gatheredRows_.data(),

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -152,6 +153,52 @@ TEST(WindowRanker, WindowsRankAsDocumentsOfTheirOwn) {
       languages.back()->Next = nullptr;
       ASSERT_EQ(0, std::memcmp(&expected, &ranked, sizeof ranked))
           << "round " << round << ", among " << positions.size() << ", bytes " << begin << " to " << end;
+    }
+  }
+}
+
+// Ranked among a few languages, each language scores what it scores alone,
+// however the positions are listed: one listed twice, or one past the index
+// (which ends the list). A window of 20 trigrams and one of 3,000, the
+// latter longer than the text's distinct trigrams.
+TEST(WindowRanker, AmongScoresEachLanguageAsAlone) {
+  std::mt19937 random(23);
+  std::vector<std::unique_ptr<LangIDHashTableT>> languages;
+  for (int32_t id = 1; id <= 6; ++id) {
+    languages.push_back(RandomLanguage(random, 8, id));
+    if (id > 1) languages[languages.size() - 2]->Next = languages.back().get();
+  }
+  LanguageIndex index;
+  ASSERT_TRUE(index.Build(languages.front().get()));
+  const std::string text = RandomText(random, 3002, 8);
+  WindowRanker ranker;
+  ASSERT_TRUE(ranker.Prepare(index, reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+
+  const uint16_t pastIndex = 6;
+  const std::vector<std::vector<uint16_t>> cases = {
+      {1, 1},             // one language twice
+      {0, 2, 2, 4},       // twice among others
+      {3, 3, 3, 3, 3},    // more often than the list holds
+      {1, 4, pastIndex},  // the index ends the list
+      {2, pastIndex, 2},  // and hides what follows
+  };
+  for (const std::size_t end : {std::size_t{22}, text.size()}) {
+    float alone[6];
+    for (uint16_t l = 0; l < 6; ++l) {
+      WindowRanker::Best best;
+      ASSERT_EQ(1u, ranker.RankAmong(0, end, {l}, best));
+      alone[l] = best[0].score;
+    }
+    for (const std::vector<uint16_t>& positions : cases) {
+      const std::size_t listed = static_cast<std::size_t>(
+          std::find(positions.begin(), positions.end(), pastIndex) - positions.begin());
+      WindowRanker::Best best;
+      const std::size_t count = ranker.RankAmong(0, end, positions, best);
+      ASSERT_EQ(std::min<std::size_t>(listed, LI_MAX_RESULTS), count) << "bytes to " << end;
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(alone[best[i].position], best[i].score)
+            << "position " << best[i].position << ", entry " << i << ", bytes to " << end;
+      }
     }
   }
 }
