@@ -151,7 +151,10 @@ void CutCells(std::string_view text, const Piece& from, std::size_t target, std:
               std::vector<Piece>& cells, CellStart start) {
   target = std::max<std::size_t>(target, 1);
   const std::size_t first = cells.size();
-  cells.reserve(first + std::min(limit, (from.end - from.begin) / target + 2));
+  // Room for the cells to come, grown at least twofold: the finder appends
+  // the cuts of many pieces to one list.
+  const std::size_t room = first + std::min(limit, (from.end - from.begin) / target + 2);
+  if (room > cells.capacity()) cells.reserve(std::max(room, 2 * cells.capacity()));
   // Before its characters reach half the target, nothing ends a cell but the
   // end of `from`: a line break ends one at half of it at the earliest.
   const std::size_t quiet = start == CellStart::kQuick ? (target + 1) / 2 - 1 : 0;
