@@ -126,8 +126,8 @@ CLONED_FOR_AVX2 void AddCounted(const WindowRanker::Source* sources, const uint3
 
 // Each of `count` trigrams once into the sums (at most kTrigramsIn32Bits of
 // them onto sums at 0).
-CLONED_FOR_AVX2 void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count, uint32_t* sums,
-             std::size_t lanes) {
+CLONED_FOR_AVX2 void AddEach(const WindowRanker::Source* sources, const uint32_t* trigrams, std::size_t count,
+                             uint32_t* sums, std::size_t lanes) {
   for (std::size_t i = 0; i < count; ++i) AddSource(sources[trigrams[i]], 1, sums, lanes);
 }
 
@@ -496,6 +496,8 @@ float WindowRanker::NormOfCounted(std::size_t from, std::size_t to, uint32_t* la
   uint32_t* const counts = counts_.data();
   const uint32_t* const at = trigramAt_.data();
   uint64_t squares = 0;
+  // The largest count only when asked (windows of more places than a count
+  // holds): the cells, ranked by the hundred, take the loop without it.
   if (largest != nullptr) {
     uint32_t most = 0;
     for (std::size_t p = from; p < to; ++p) {

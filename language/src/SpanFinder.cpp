@@ -111,7 +111,8 @@ std::string_view Text(std::string_view text, const Piece& piece) {
 // after it); a joined run is identified again.
 std::vector<Span> IdentifyRuns(SpanIdentifier& identifier, std::string_view text, const std::vector<Span>& labelled) {
   auto identify = [&](Span& run) {
-    run.answer = identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin), run.charEnd - run.charBegin);
+    run.answer =
+        identifier.Identify(text.substr(run.byteBegin, run.byteEnd - run.byteBegin), run.charEnd - run.charBegin);
   };
   std::vector<Span> runs;
   for (const Span& next : labelled) {

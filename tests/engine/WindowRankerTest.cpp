@@ -48,7 +48,8 @@ std::string RandomText(std::mt19937& random, std::size_t length, unsigned alphab
 constexpr char kRunLetter = 'd';
 
 std::unique_ptr<LangIDHashTableT> RandomLanguage(std::mt19937& random, unsigned alphabet, int32_t id) {
-  auto table = TableOfText(random, RandomText(random, 100 + Below(random, 4000), alphabet) + std::string(3, kRunLetter));
+  const std::string text = RandomText(random, 100 + Below(random, 4000), alphabet) + std::string(3, kRunLetter);
+  auto table = TableOfText(random, text);
   table->LanguageID = id;
   std::snprintf(table->LanguageName, sizeof table->LanguageName, "language %d", id);
   return table;
